@@ -11,6 +11,7 @@ packages=(
     mpg123 ffmpeg sox
     xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
     pulseaudio pulseaudio-utils
+    libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-numpy
 )
 

@@ -1,0 +1,10 @@
+// The main block: create the forms in order and run the application.
+#include "forms/e.h"
+#include "vcl/WinTypes.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    Application->Run();
+    return 0;
+}

@@ -1,0 +1,79 @@
+#include "forms/e.h"
+
+#include "vcl/MMSystem.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+const TPublished<TForm1>& Published() {
+    static const auto table = TPublished<TForm1>()
+                                  .Field("Button1", &TForm1::Button1)
+                                  .Field("Button2", &TForm1::Button2)
+                                  .Field("Button3", &TForm1::Button3)
+                                  .Field("Button4", &TForm1::Button4)
+                                  .Field("Button5", &TForm1::Button5)
+                                  .Field("Button6", &TForm1::Button6)
+                                  .Field("Label1", &TForm1::Label1)
+                                  .Field("Label2", &TForm1::Label2)
+                                  .Field("Label3", &TForm1::Label3)
+                                  .Field("Label4", &TForm1::Label4)
+                                  .Field("Label5", &TForm1::Label5)
+                                  .Field("Label6", &TForm1::Label6)
+                                  .Field("MainMenu1", &TForm1::MainMenu1)
+                                  .Field("N1", &TForm1::N1)
+                                  .Field("N3", &TForm1::N3)
+                                  .Field("N4", &TForm1::N4)
+                                  .Field("CheckBox1", &TForm1::CheckBox1)
+                                  .Field("N2", &TForm1::N2)
+                                  .Field("N5", &TForm1::N5)
+                                  .Field("N6", &TForm1::N6)
+                                  .Field("N7", &TForm1::N7)
+                                  .Field("N8", &TForm1::N8)
+                                  .Method("Button1Click", &TForm1::Button1Click)
+                                  .Method("Button2Click", &TForm1::Button2Click)
+                                  .Method("Button3Click", &TForm1::Button3Click)
+                                  .Method("Button4Click", &TForm1::Button4Click)
+                                  .Method("Button5Click", &TForm1::Button5Click)
+                                  .Method("Button6Click", &TForm1::Button6Click)
+                                  .Method("N4Click", &TForm1::N4Click);
+    return table;
+}
+} // namespace
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner) {}
+
+bool TForm1::BindField(const String& name, TComponent& component, bool& known) {
+    return Published().BindField(*this, name, component, known);
+}
+
+TMethod TForm1::FindMethod(const String& name) {
+    return Published().FindMethod(*this, name);
+}
+
+void TForm1::Button1Click(TObject* /*Sender*/) {
+    PlaySoundA("CLIP1", HInstance, SND_RESOURCE | SND_ASYNC);
+}
+
+void TForm1::Button2Click(TObject* /*Sender*/) {
+    PlaySoundA("CLIP2", HInstance, SND_RESOURCE | SND_ASYNC);
+}
+
+void TForm1::Button3Click(TObject* /*Sender*/) {
+    PlaySoundA("CLIP3", HInstance, SND_RESOURCE | SND_ASYNC);
+}
+
+void TForm1::Button4Click(TObject* /*Sender*/) {
+    PlaySoundA("CLIP4", HInstance, SND_RESOURCE | SND_ASYNC);
+}
+
+void TForm1::Button5Click(TObject* /*Sender*/) {
+    PlaySoundA("CLIP5", HInstance, SND_RESOURCE | SND_ASYNC);
+}
+
+void TForm1::Button6Click(TObject* /*Sender*/) {
+    PlaySoundA("CLIP6", HInstance, SND_RESOURCE | SND_ASYNC);
+}
+
+void TForm1::N4Click(TObject* /*Sender*/) {
+    Close();
+}

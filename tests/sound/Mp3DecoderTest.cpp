@@ -1,0 +1,71 @@
+#include "vcl/qt/sound/Mp3Decoder.h"
+#include "RiffBuilder.h"
+#include "vcl/qt/sound/WaveClip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+using namespace sound_test;
+using vcl::qt::Mp3Decoder;
+
+namespace {
+
+Bytes FixtureFrames() {
+    return MpegDataOf(ReadFile(SOUND_FIXTURE_CLIP));
+}
+
+TEST(Mp3DecoderTest, DecodesEveryFrameFromTheFirstSample) {
+    const Bytes clipBytes = ReadFile(SOUND_FIXTURE_CLIP);
+    const auto clip = vcl::qt::WaveClip::Parse(clipBytes);
+    ASSERT_TRUE(clip.IsValid());
+    const auto samples = Mp3Decoder::Decode(clip.MpegData(), 44100, 1);
+    ASSERT_TRUE(samples.has_value());
+    // No gapless trimming: each frame yields its 1152 samples.
+    EXPECT_EQ(samples->size(), *clip.SampleCount());
+    float peak = 0.0f;
+    for (const float sample : *samples) {
+        peak = std::max(peak, std::abs(sample));
+    }
+    EXPECT_GT(peak, 0.5f);
+    EXPECT_LT(peak, 1.05f);
+}
+
+struct RefusedStream {
+    const char* name;
+    Bytes mpeg;
+    long sampleRate;
+    int channels;
+};
+
+Bytes RandomBytes(std::size_t count) {
+    std::mt19937 generator(20240611);
+    std::uniform_int_distribution<int> byte(0, 255);
+    Bytes bytes(count);
+    std::generate(bytes.begin(), bytes.end(),
+                  [&] { return static_cast<std::uint8_t>(byte(generator)); });
+    return bytes;
+}
+
+TEST(Mp3DecoderTest, RefusesWhatIsNotTheDeclaredLayerThreeAudio) {
+    const Bytes frames = FixtureFrames();
+    const std::vector<RefusedStream> cases = {
+        {"no data", {}, 44100, 1},
+        {"silence of zero bytes", Bytes(8192, 0), 44100, 1},
+        {"random bytes", RandomBytes(16384), 44100, 1},
+        {"part of one frame", Bytes(frames.begin(), frames.begin() + 100), 44100, 1},
+        {"declared stereo", frames, 44100, 2},
+        {"declared 22.05 kHz", frames, 22050, 1},
+        {"declared 48 kHz", frames, 48000, 1},
+        {"MPEG Layer II frames", ReadFile(SOUND_FIXTURE_LAYER2), 44100, 1},
+    };
+    for (const auto& c : cases) {
+        const ExactBuffer buffer(c.mpeg);
+        EXPECT_FALSE(Mp3Decoder::Decode(buffer.Span(), c.sampleRate, c.channels).has_value())
+            << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "vcl/qt/sound/VoiceMixer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using vcl::qt::VoiceMixer;
+
+namespace {
+
+constexpr std::size_t kFade = 8;
+constexpr std::size_t kBlock = 32;
+
+// A clip whose every sample tells its index: 1000 * clipId + index.
+std::vector<float> Numbered(float clipId, std::size_t length) {
+    std::vector<float> clip(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        clip[i] = 1000.0f * clipId + static_cast<float>(i);
+    }
+    return clip;
+}
+
+std::vector<float> Render(VoiceMixer& mixer, bool* began = nullptr) {
+    std::vector<float> block(kBlock, -1.0f);
+    const bool started = mixer.Render(block);
+    if (began != nullptr) {
+        *began = started;
+    }
+    return block;
+}
+
+TEST(VoiceMixerTest, PlaysTheClipFromItsFirstSampleThenSilence) {
+    VoiceMixer mixer(kFade);
+    const auto clip = Numbered(1, kBlock + 5);
+    EXPECT_EQ(Render(mixer), std::vector<float>(kBlock, 0.0f));
+    mixer.Start(clip);
+    EXPECT_TRUE(mixer.IsSounding());
+    bool began = false;
+    const auto first = Render(mixer, &began);
+    EXPECT_TRUE(began);
+    EXPECT_EQ(first, std::vector<float>(clip.begin(), clip.begin() + kBlock));
+    const auto second = Render(mixer, &began);
+    EXPECT_FALSE(began);
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        EXPECT_EQ(second[i], i < 5 ? clip[kBlock + i] : 0.0f) << i;
+    }
+    EXPECT_FALSE(mixer.IsSounding());
+}
+
+TEST(VoiceMixerTest, NewClipStartsAtOnceWhileTheOldOneFadesOut) {
+    VoiceMixer mixer(kFade);
+    const auto oldClip = Numbered(1, 10 * kBlock);
+    const std::vector<float> newClip(10 * kBlock, 0.25f);
+    mixer.Start(oldClip);
+    Render(mixer);
+    mixer.Start(newClip);
+    bool began = false;
+    const auto block = Render(mixer, &began);
+    EXPECT_TRUE(began);
+    float lastGain = 1.0f;
+    for (std::size_t i = 0; i < kFade; ++i) {
+        const float oldPart = block[i] - newClip[i];
+        const float gain = oldPart / oldClip[kBlock + i];
+        EXPECT_GT(gain, 0.0f) << i;
+        EXPECT_LT(gain, lastGain) << i;
+        lastGain = gain;
+    }
+    for (std::size_t i = kFade; i < kBlock; ++i) {
+        EXPECT_EQ(block[i], newClip[i]) << "old clip still audible at " << i;
+    }
+}
+
+TEST(VoiceMixerTest, FadeOfAFullScaleClipHasNoStep) {
+    VoiceMixer mixer(kFade);
+    const std::vector<float> loud(10 * kBlock, 1.0f);
+    const std::vector<float> quiet(10 * kBlock, 0.0f);
+    mixer.Start(loud);
+    auto output = Render(mixer);
+    mixer.Start(quiet);
+    const auto cut = Render(mixer);
+    output.insert(output.end(), cut.begin(), cut.end());
+    for (std::size_t i = 1; i < output.size(); ++i) {
+        EXPECT_LE(std::abs(output[i] - output[i - 1]), 1.0f / kFade) << i;
+    }
+}
+
+TEST(VoiceMixerTest, OnlyTheLastOfSeveralStartsBeforeABlockSounds) {
+    VoiceMixer mixer(kFade);
+    const auto first = Numbered(1, 4 * kBlock);
+    const auto second = Numbered(2, 4 * kBlock);
+    const auto third = Numbered(3, 4 * kBlock);
+    mixer.Start(first);
+    mixer.Start(second);
+    mixer.Start(third);
+    EXPECT_EQ(Render(mixer), std::vector<float>(third.begin(), third.begin() + kBlock));
+}
+
+TEST(VoiceMixerTest, RestartingTheSameClipBeginsItAgain) {
+    VoiceMixer mixer(kFade);
+    const std::vector<float> quietEnd = [] {
+        auto clip = Numbered(1, 4 * kBlock);
+        clip.back() = 0.0f;
+        return clip;
+    }();
+    mixer.Start(quietEnd);
+    Render(mixer);
+    Render(mixer);
+    mixer.Start(quietEnd);
+    const auto block = Render(mixer);
+    // The old voice (at index 2 * kBlock) fades out on top of the restarted one.
+    for (std::size_t i = 0; i < kFade; ++i) {
+        EXPECT_GT(block[i], quietEnd[i]) << i;
+    }
+    for (std::size_t i = kFade; i < kBlock; ++i) {
+        EXPECT_EQ(block[i], quietEnd[i]) << i;
+    }
+}
+
+} // namespace

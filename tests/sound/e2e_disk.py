@@ -1,0 +1,129 @@
+"""End-to-end tests of the sound service under SDL's disk audio driver, which writes exactly
+what would reach the speakers: here 44.1 kHz mono float samples, the stream's own format.
+
+usage: e2e_disk.py first-sample|cut|no-device DRIVER CLIP1.wav ... CLIP6.wav
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+import sound_analysis as sa
+
+RATE = 44100
+PERIOD = 512
+FADE_LIMIT = int(0.005 * RATE)
+
+
+def run_driver(driver, clips, events, env_changes, tail_ms=1700):
+    env = dict(os.environ, **env_changes)
+    command = [driver, "--tail-ms", str(tail_ms), *clips, "--", *events]
+    result = subprocess.run(command, env=env, capture_output=True, text=True, timeout=30)
+    if result.returncode != 0:
+        raise AssertionError(f"driver failed ({result.returncode}): {result.stderr}")
+    starts = [dict(re.findall(r"(\w+)=(\S+)", line))
+              for line in result.stdout.splitlines() if line.startswith("start ")]
+    return starts, result
+
+
+def disk_env(output):
+    return {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": output}
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+    print("ok:", message)
+
+
+def first_sample(driver, clips, work):
+    output = os.path.join(work, "out.raw")
+    starts, _ = run_driver(driver, clips, ["3@0"], disk_env(output))
+    check(starts[0]["result"] == "1", "starting clip 3 succeeds")
+    written = sa.read_f32(output)
+    reference = sa.reference_decode(clips[2])
+    check(len(written) >= len(reference) + RATE // 4,
+          f"the driver wrote the whole clip and the silence after it ({len(written)} samples)")
+    check(sa.find_lag(written, reference) == 0, "the clip begins at the first written sample")
+    error = np.max(np.abs(written[:len(reference)] - reference))
+    check(error < 1e-4, f"clip 3 is written sample for sample from its start (max error {error:.2g})")
+    check(np.all(written[len(reference):] == 0.0), "nothing sounds after the clip ends")
+
+
+def cut(driver, clips, work):
+    output = os.path.join(work, "out.raw")
+    starts, _ = run_driver(driver, clips, ["1@0", "2@300"], disk_env(output))
+    check([s["result"] for s in starts] == ["1", "1"], "both starts succeed")
+    written = sa.read_f32(output)
+    first, second = sa.reference_decode(clips[0]), sa.reference_decode(clips[1])
+    lag = sa.find_lag(written, second)
+    requested = (float(starts[1]["at_ms"]) - float(starts[0]["at_ms"])) / 1000.0
+    # The disk driver paces itself in whole milliseconds per period (11 ms for 11.6 ms of
+    # audio), so the file runs up to 6 % ahead of the clock; allow that plus two periods.
+    tolerance = 0.06 * requested + 2 * PERIOD / RATE
+    check(abs(lag / RATE - requested) <= tolerance,
+          f"clip 2 starts {lag / RATE * 1000:.1f} ms into clip 1, asked for "
+          f"{requested * 1000:.1f} ms (tolerance {tolerance * 1000:.1f} ms)")
+    check(lag % PERIOD == 0, "clip 2 starts on a period boundary")
+    before = np.max(np.abs(written[:lag] - first[:lag]))
+    check(before < 1e-4, f"up to the cut the output is clip 1 from its start (error {before:.2g})")
+
+    rest = written[lag:lag + len(second)]
+    check(len(rest) == len(second), "clip 2 plays to its end")
+    leftover = rest - second
+    tail_error = np.max(np.abs(leftover[FADE_LIMIT:]))
+    check(tail_error < 1e-4,
+          f"5 ms after the cut only clip 2 sounds, from its first sample (error {tail_error:.2g})")
+    faded = leftover[:FADE_LIMIT]
+    original = first[lag:lag + FADE_LIMIT]
+    loud = np.abs(original) > 0.02
+    gains = faded[loud] / original[loud]
+    check(np.all((gains >= 0.0) & (gains <= 1.0)) and np.all(np.diff(gains) <= 1e-6),
+          "clip 1 fades out with a falling gain")
+    audible = np.flatnonzero(np.abs(faded) > 1e-6)
+    ramp_ms = (audible[-1] + 1) / RATE * 1000 if len(audible) else 0.0
+    check(1.0 <= ramp_ms <= 5.0, f"clip 1 ramps down over {ramp_ms:.1f} ms, not at once")
+    window = slice(lag - RATE // 100, lag + FADE_LIMIT + RATE // 100)
+    largest_step = np.max(np.abs(np.diff(written[window])))
+    normal_step = max(np.max(np.abs(np.diff(first[lag - RATE // 10:lag + RATE // 10]))),
+                      np.max(np.abs(np.diff(second[:FADE_LIMIT + RATE // 100]))))
+    check(largest_step <= 1.05 * normal_step,
+          f"no click: largest step at the cut {largest_step:.4f}, normal step {normal_step:.4f}, "
+          f"clip 1 level there {np.max(np.abs(original)):.3f}")
+
+
+def no_device(driver, clips, work):
+    output = os.path.join(work, "out.raw")
+    cases = {
+        "no such audio driver": {"SDL_AUDIODRIVER": "nonexistent"},
+        "no PulseAudio server": {"SDL_AUDIODRIVER": "pulseaudio",
+                                 "PULSE_SERVER": f"unix:{work}/no-server",
+                                 "SDL_DISKAUDIOFILE": output},
+    }
+    for name, env in cases.items():
+        starts, result = run_driver(driver, clips, ["1@0", "2@100"], env, tail_ms=100)
+        check([s["result"] for s in starts] == ["0", "0"], f"{name}: the calls return false")
+        slowest = max(int(s["call_us"]) for s in starts)
+        check(slowest < 1_000_000, f"{name}: the calls return at once (slowest {slowest} us)")
+        check(result.stderr == "", f"{name}: nothing is printed ({result.stderr!r})")
+        check("driver=none" in result.stdout, f"{name}: no audio driver is left running")
+    check(not os.path.exists(output), "no audio was written anywhere")
+
+
+def main():
+    scenario, driver, clips = sys.argv[1], sys.argv[2], sys.argv[3:]
+    missing = [c for c in clips if not os.path.exists(c)]
+    if missing:
+        sys.exit(f"FAIL: clip files missing (written by the clip builder): {missing}")
+    with tempfile.TemporaryDirectory() as work:
+        {"first-sample": first_sample, "cut": cut, "no-device": no_device}[scenario](
+            driver, clips, work)
+    print(f"{scenario}: passed")
+
+
+if __name__ == "__main__":
+    main()

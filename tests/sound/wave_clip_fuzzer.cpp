@@ -1,0 +1,25 @@
+// libFuzzer entry for the RIFF WAVE reader: any input must be refused or accepted without
+// reading outside it, and an accepted clip's audio must lie inside the input.
+#include "vcl/qt/sound/WaveClip.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto clip = vcl::qt::WaveClip::Parse({data, size});
+    if (!clip.IsValid()) {
+        return 0;
+    }
+    const auto audio = clip.MpegData();
+    if (audio.empty() || audio.data() < data || audio.data() + audio.size() > data + size) {
+        std::abort();
+    }
+    unsigned checksum = 0;
+    for (const std::uint8_t byte : audio) {
+        checksum += byte;
+    }
+    const auto& format = clip.Format();
+    if (format.channels < 1 || format.channels > 2 || format.samplesPerSecond == 0) {
+        std::abort();
+    }
+    return static_cast<int>(checksum & 0);
+}

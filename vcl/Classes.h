@@ -1,0 +1,106 @@
+// Components, events and the published tables through which stored definitions bind
+// to a form's fields and handlers.
+#pragma once
+
+#include "vcl/System.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace vcl {
+
+class TComponent;
+class TDefinitionValue;
+class TPropertyReader;
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* owner);
+    ~TComponent() override;
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    String Name;
+
+    TComponent* Owner() const { return owner_; }
+    const std::vector<TComponent*>& Components() const { return components_; }
+    TComponent* FindComponent(const String& name) const;
+    // Frees every owned component; the owner's destructor does this too.
+    void DestroyComponents();
+    bool Loading() const { return loading_; }
+
+    // The class name as written in stored definitions ("TButton").
+    virtual String ClassName() const = 0;
+
+    // Applies one property from a stored definition; false when the class has no such property.
+    virtual bool ReadProperty(const String& name, const TDefinitionValue& value,
+                              TPropertyReader& reader);
+    // Places a component read inside this one in a definition (a control in its container,
+    // a menu item under its parent item).
+    virtual void InsertChild(TComponent& child);
+
+    // Loading brackets reading the definition; Loaded runs once everything is read.
+    void BeginLoading() { loading_ = true; }
+    virtual void Loaded() { loading_ = false; }
+
+private:
+    TComponent* owner_;
+    std::vector<TComponent*> components_;
+    bool loading_ = false;
+};
+
+// A form's handler, bound to the form instance, as a definition's event property needs it.
+using TMethod = std::variant<std::monostate, TNotifyEvent, TCloseEvent>;
+
+// What a form class publishes: its component fields and its handlers, by name. A form class
+// fills one in, in declaration order, with Field and Method.
+template <class Form> class TPublished {
+public:
+    template <class C> TPublished& Field(const String& name, C* Form::*member) {
+        fields_[name] = [member](Form& form, TComponent& c) {
+            auto* typed = dynamic_cast<C*>(&c);
+            if (typed)
+                form.*member = typed;
+            return typed != nullptr;
+        };
+        return *this;
+    }
+    TPublished& Method(const String& name, void (Form::*m)(TObject*)) {
+        methods_[name] = [m](Form& f) -> TMethod {
+            return TNotifyEvent([&f, m](TObject* sender) { (f.*m)(sender); });
+        };
+        return *this;
+    }
+    TPublished& Method(const String& name, void (Form::*m)(TObject*, TCloseAction&)) {
+        methods_[name] = [m](Form& f) -> TMethod {
+            return TCloseEvent([&f, m](TObject* s, TCloseAction& a) { (f.*m)(s, a); });
+        };
+        return *this;
+    }
+
+    // Assigns the field of that name; false when there is none or its class does not match.
+    // A component without a field is fine: the form finds it by name.
+    bool BindField(Form& form, const String& name, TComponent& c, bool& known) const {
+        auto it = fields_.find(name);
+        known = it != fields_.end();
+        return !known || it->second(form, c);
+    }
+    TMethod FindMethod(Form& form, const String& name) const {
+        auto it = methods_.find(name);
+        return it == methods_.end() ? TMethod{} : it->second(form);
+    }
+
+private:
+    std::map<String, std::function<bool(Form&, TComponent&)>> fields_;
+    std::map<String, std::function<TMethod(Form&)>> methods_;
+};
+
+} // namespace vcl

@@ -1,0 +1,55 @@
+// The text form of a stored definition: `object Name: TClass`, properties, nested objects, `end`.
+#pragma once
+
+#include "vcl/Classes.h"
+
+#include <string_view>
+#include <vector>
+
+namespace vcl {
+
+class TDefinitionValue {
+public:
+    enum class Kind { Integer, String, Identifier, Set };
+
+    Kind kind = Kind::Integer;
+    long long integer = 0;
+    String text;               // string contents or identifier
+    std::vector<String> items; // set members
+    int line = 0;
+
+    // Each throws EReadError when the value is of another kind.
+    int AsInteger() const;
+    const String& AsString() const;
+    const String& AsIdentifier() const;
+    bool AsBoolean() const;
+    const std::vector<String>& AsSet() const;
+};
+
+struct TDefinitionProperty {
+    String name; // may be dotted: "Font.Height"
+    TDefinitionValue value;
+};
+
+struct TDefinitionObject {
+    String name;
+    String className;
+    int line = 0;
+    std::vector<TDefinitionProperty> properties;
+    std::vector<TDefinitionObject> children;
+};
+
+// Parses a whole definition; throws EReadError "file:line: reason" on malformed text.
+TDefinitionObject ParseDefinition(std::string_view text, const String& fileName);
+
+// What a component's ReadProperty needs beyond the value: the form's handlers by name and
+// references to components that may be defined further down.
+class TPropertyReader {
+public:
+    virtual ~TPropertyReader() = default;
+    virtual TNotifyEvent NotifyHandler(const TDefinitionValue& v) = 0;
+    virtual TCloseEvent CloseHandler(const TDefinitionValue& v) = 0;
+    virtual void Reference(const TDefinitionValue& v, std::function<void(TComponent&)> assign) = 0;
+};
+
+} // namespace vcl

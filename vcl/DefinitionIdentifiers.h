@@ -1,0 +1,15 @@
+// Reads the platform's named constants (colours, cursors, font styles) out of definitions.
+#pragma once
+
+#include "vcl/Definition.h"
+#include "vcl/Graphics.h"
+#include "vcl/Peers.h"
+
+namespace vcl {
+
+TColor ColorFromIdentifier(const TDefinitionValue& value);
+TCursor CursorFromIdentifier(const TDefinitionValue& value);
+// Applies "Name", "Height", "Style", "Color" or "Charset"; false for an unknown font property.
+bool ReadFontProperty(TFont& font, const String& property, const TDefinitionValue& value);
+
+} // namespace vcl

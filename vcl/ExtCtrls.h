@@ -1,0 +1,35 @@
+// The timer component.
+#pragma once
+
+#include "vcl/Classes.h"
+#include "vcl/Peers.h"
+#include "vcl/Property.h"
+
+namespace vcl {
+
+// A periodic timer whose ticks arrive through the message loop. The native timer runs only
+// while Enabled, Interval > 0, OnTimer is bound and the owner's definition is fully read;
+// assigning a property the value it already has leaves a running period untouched.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
+    String ClassName() const override { return "TTimer"; }
+
+    TProperty<bool> Enabled{true};
+    TProperty<unsigned> Interval{1000};
+    TNotifyEvent OnTimer;
+
+    // Called by the backend for each tick.
+    void Tick();
+
+    bool ReadProperty(const String& name, const TDefinitionValue& value,
+                      TPropertyReader& reader) override;
+    void Loaded() override;
+
+private:
+    void Update();
+    std::unique_ptr<backend::TimerPeer> peer_;
+};
+
+} // namespace vcl

@@ -1,0 +1,156 @@
+#include "vcl/FormLoader.h"
+
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/Resources.h"
+#include "vcl/StdCtrls.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace vcl {
+
+TComponent* CreateComponentOfClass(const String& className, TComponent* owner) {
+    using Factory = TComponent* (*)(TComponent*);
+    static const std::map<String, Factory> classes = {
+        {"TButton", [](TComponent* o) -> TComponent* { return new TButton(o); }},
+        {"TLabel", [](TComponent* o) -> TComponent* { return new TLabel(o); }},
+        {"TCheckBox", [](TComponent* o) -> TComponent* { return new TCheckBox(o); }},
+        {"TGroupBox", [](TComponent* o) -> TComponent* { return new TGroupBox(o); }},
+        {"TMainMenu", [](TComponent* o) -> TComponent* { return new TMainMenu(o); }},
+        {"TMenuItem", [](TComponent* o) -> TComponent* { return new TMenuItem(o); }},
+        {"TTimer", [](TComponent* o) -> TComponent* { return new TTimer(o); }},
+    };
+    auto it = classes.find(className);
+    return it == classes.end() ? nullptr : it->second(owner);
+}
+
+namespace {
+
+class Reader : public TPropertyReader {
+public:
+    Reader(TCustomForm& form, const String& file) : form_(form), file_(file) {}
+
+    void Read(const TDefinitionObject& root) {
+        if (root.className != form_.ClassName())
+            Fail(root.line,
+                 "the definition is for " + root.className + ", not " + form_.ClassName());
+        form_.Name = root.name;
+        form_.BeginLoading();
+        loaded_.push_back(&form_);
+        ReadProperties(form_, root);
+        for (const auto& child : root.children)
+            ReadObject(form_, child);
+        for (auto& fix : fixups_) {
+            TComponent* target = form_.FindComponent(fix.value.text);
+            if (!target)
+                Fail(fix.value.line, "no component named " + fix.value.text);
+            Guard(fix.value.line, [&] { fix.assign(*target); });
+        }
+        for (TComponent* c : loaded_)
+            c->Loaded();
+    }
+
+    TNotifyEvent NotifyHandler(const TDefinitionValue& v) override {
+        TMethod m = Method(v);
+        if (auto* h = std::get_if<TNotifyEvent>(&m))
+            return *h;
+        throw EReadError("handler " + v.text + " has the wrong parameters for this event");
+    }
+
+    TCloseEvent CloseHandler(const TDefinitionValue& v) override {
+        TMethod m = Method(v);
+        if (auto* h = std::get_if<TCloseEvent>(&m))
+            return *h;
+        throw EReadError("handler " + v.text + " has the wrong parameters for this event");
+    }
+
+    void Reference(const TDefinitionValue& v, std::function<void(TComponent&)> assign) override {
+        v.AsIdentifier();
+        fixups_.push_back({v, std::move(assign)});
+    }
+
+private:
+    struct Fixup {
+        TDefinitionValue value;
+        std::function<void(TComponent&)> assign;
+    };
+
+    TMethod Method(const TDefinitionValue& v) {
+        TMethod m = form_.FindMethod(v.AsIdentifier());
+        if (std::holds_alternative<std::monostate>(m))
+            throw EReadError("unknown handler " + v.text + " in " + form_.ClassName());
+        return m;
+    }
+
+    void ReadObject(TComponent& container, const TDefinitionObject& def) {
+        if (form_.FindComponent(def.name))
+            Fail(def.line, "a component named " + def.name + " exists already");
+        TComponent* c = CreateComponentOfClass(def.className, &form_);
+        if (!c)
+            Fail(def.line, "unknown class " + def.className);
+        c->Name = def.name;
+        c->BeginLoading();
+        loaded_.push_back(c);
+        bool known = false;
+        if (!form_.BindField(def.name, *c, known))
+            Fail(def.line,
+                 "field " + def.name + " of " + form_.ClassName() + " is not a " + def.className);
+        Guard(def.line, [&] { container.InsertChild(*c); });
+        ReadProperties(*c, def);
+        for (const auto& child : def.children)
+            ReadObject(*c, child);
+    }
+
+    void ReadProperties(TComponent& c, const TDefinitionObject& def) {
+        for (const auto& prop : def.properties) {
+            bool known = true;
+            Guard(prop.value.line, [&] { known = c.ReadProperty(prop.name, prop.value, *this); });
+            if (!known)
+                Fail(prop.value.line,
+                     "unknown property " + prop.name + " of " + def.name + ": " + def.className);
+        }
+    }
+
+    // Gives an error raised while applying a value the definition's file and line.
+    template <class F> void Guard(int line, F&& f) {
+        try {
+            f();
+        } catch (const EReadError& e) {
+            String msg = e.what();
+            if (msg.starts_with(file_ + ":"))
+                throw;
+            Fail(line, msg);
+        }
+    }
+
+    [[noreturn]] void Fail(int line, const String& why) {
+        throw EReadError(file_ + ":" + std::to_string(line) + ": " + why);
+    }
+
+    TCustomForm& form_;
+    const String& file_;
+    std::vector<Fixup> fixups_;
+    std::vector<TComponent*> loaded_;
+};
+
+} // namespace
+
+void ReadFormDefinition(TCustomForm& form, std::string_view text, const String& fileName) {
+    Reader(form, fileName).Read(ParseDefinition(text, fileName));
+}
+
+void LoadFormDefinition(TCustomForm& form) {
+    String name = form.ClassName();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    HRSRC res = FindResourceA(HInstance, name.c_str(), RT_RCDATA);
+    if (!res)
+        throw EReadError("Resource " + name + " not found");
+    auto* data = static_cast<const char*>(LockResource(LoadResource(HInstance, res)));
+    ReadFormDefinition(form, std::string_view(data, SizeofResource(HInstance, res)),
+                       ResourceOrigin(HInstance, res));
+}
+
+} // namespace vcl

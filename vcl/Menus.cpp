@@ -1,0 +1,84 @@
+#include "vcl/Menus.h"
+
+#include "vcl/Definition.h"
+
+namespace vcl {
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {
+    Caption.OnChange([this] {
+        if (peer_)
+            peer_->SetCaption(Caption);
+    });
+    Checked.OnChange([this] {
+        if (peer_)
+            peer_->SetChecked(Checked);
+    });
+    Enabled.OnChange([this] {
+        if (peer_)
+            peer_->SetEnabled(Enabled);
+    });
+    Visible.OnChange([this] {
+        if (peer_)
+            peer_->SetVisible(Visible);
+    });
+}
+
+void TMenuItem::Add(TMenuItem& item) {
+    if (item.parent_)
+        throw Exception("Menu item '" + item.Name + "' is inserted twice");
+    item.parent_ = this;
+    items_.push_back(&item);
+}
+
+void TMenuItem::Click() {
+    if (OnClick)
+        OnClick(this);
+}
+
+void TMenuItem::AttachPeer(std::unique_ptr<backend::MenuItemPeer> peer) {
+    peer_ = std::move(peer);
+    peer_->SetCaption(Caption);
+    peer_->SetChecked(Checked);
+    peer_->SetEnabled(Enabled);
+    peer_->SetVisible(Visible);
+}
+
+bool TMenuItem::ReadProperty(const String& name, const TDefinitionValue& value,
+                             TPropertyReader& reader) {
+    if (name == "Caption")
+        Caption = value.AsString();
+    else if (name == "Checked")
+        Checked = value.AsBoolean();
+    else if (name == "Enabled")
+        Enabled = value.AsBoolean();
+    else if (name == "Visible")
+        Visible = value.AsBoolean();
+    else if (name == "OnClick")
+        OnClick = reader.NotifyHandler(value);
+    else
+        return TComponent::ReadProperty(name, value, reader);
+    return true;
+}
+
+void TMenuItem::InsertChild(TComponent& child) {
+    auto* item = dynamic_cast<TMenuItem*>(&child);
+    if (!item)
+        throw EReadError(child.ClassName() + " cannot be placed in a menu");
+    Add(*item);
+}
+
+TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner) {}
+
+bool TMainMenu::ReadProperty(const String& name, const TDefinitionValue& value,
+                             TPropertyReader& reader) {
+    // Menus carry no properties of their own beyond those listed here.
+    if (name == "Left" || name == "Top")
+        return value.AsInteger(), true; // design-time position of the icon: not shown at run time
+    return TComponent::ReadProperty(name, value, reader);
+}
+
+void TMainMenu::InsertChild(TComponent& child) {
+    root_.InsertChild(child);
+}
+
+} // namespace vcl

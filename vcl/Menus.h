@@ -1,0 +1,59 @@
+// The main menu and its items.
+#pragma once
+
+#include "vcl/Classes.h"
+#include "vcl/Peers.h"
+#include "vcl/Property.h"
+
+namespace vcl {
+
+class TMenuItem : public TComponent {
+public:
+    explicit TMenuItem(TComponent* owner);
+    String ClassName() const override { return "TMenuItem"; }
+
+    TProperty<String> Caption;
+    TProperty<bool> Checked{false};
+    TProperty<bool> Enabled{true};
+    TProperty<bool> Visible{true};
+    TNotifyEvent OnClick;
+
+    const std::vector<TMenuItem*>& Items() const { return items_; }
+    TMenuItem* ParentItem() const { return parent_; }
+    void Add(TMenuItem& item);
+
+    // Runs OnClick, as choosing the command does.
+    virtual void Click();
+
+    // The backend gives each item its native counterpart when it builds the menu bar.
+    void AttachPeer(std::unique_ptr<backend::MenuItemPeer> peer);
+    backend::MenuItemPeer* Peer() const { return peer_.get(); }
+
+    bool ReadProperty(const String& name, const TDefinitionValue& value,
+                      TPropertyReader& reader) override;
+    void InsertChild(TComponent& child) override;
+
+private:
+    std::vector<TMenuItem*> items_;
+    TMenuItem* parent_ = nullptr;
+    std::unique_ptr<backend::MenuItemPeer> peer_;
+};
+
+class TMainMenu : public TComponent {
+public:
+    explicit TMainMenu(TComponent* owner);
+    String ClassName() const override { return "TMainMenu"; }
+
+    // The top-level items, in display order.
+    TMenuItem& Items() { return root_; }
+    const TMenuItem& Items() const { return root_; }
+
+    bool ReadProperty(const String& name, const TDefinitionValue& value,
+                      TPropertyReader& reader) override;
+    void InsertChild(TComponent& child) override;
+
+private:
+    TMenuItem root_{nullptr};
+};
+
+} // namespace vcl

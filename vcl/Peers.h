@@ -1,0 +1,111 @@
+// The interface between the layer's classes and a platform backend. Each front-end object
+// owns all of its state and keeps a peer (its native counterpart) in step with it; the
+// backend calls back into the front-end for user input. Exactly one backend is linked in
+// and hands out its peers through Backend().
+#pragma once
+
+#include "vcl/Graphics.h"
+
+#include <memory>
+#include <vector>
+
+namespace vcl {
+
+class TButton;
+class TCheckBox;
+class TCustomForm;
+class TGroupBox;
+class TLabel;
+class TMainMenu;
+class TMenuItem;
+class TTimer;
+
+enum class TCursor { crDefault, crHandPoint };
+
+struct TSize {
+    int cx = 0;
+    int cy = 0;
+};
+
+namespace backend {
+
+// One native control. Positions are 96-dpi pixels in the parent's client area.
+class ControlPeer {
+public:
+    virtual ~ControlPeer() = default;
+    virtual void SetBounds(int left, int top, int width, int height) = 0;
+    virtual void SetCaption(const String& text) = 0;
+    virtual void SetFont(const TFont& font) = 0;
+    virtual void SetColor(TColor color) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual void SetCursor(TCursor cursor) = 0;
+    virtual void SetFocus() = 0;
+    virtual bool Focused() const = 0;
+    // The size a text takes in the given font, for controls that size themselves to it.
+    virtual TSize TextExtent(const String& text, const TFont& font) const = 0;
+    virtual void SetChecked(bool) {}
+};
+
+class MenuItemPeer {
+public:
+    virtual ~MenuItemPeer() = default;
+    virtual void SetCaption(const String& text) = 0;
+    virtual void SetChecked(bool checked) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual void SetVisible(bool visible) = 0;
+};
+
+class FormPeer : public virtual ControlPeer {
+public:
+    virtual void SetPosition(int left, int top) = 0;
+    virtual void SetClientSize(int width, int height) = 0;
+    // Fixed size and which title-bar buttons show.
+    virtual void SetBorder(bool sizeable, bool minimize, bool maximize, bool systemMenu) = 0;
+    // Builds the native menu bar from the menu's items (each item gets its own peer).
+    virtual void SetMenu(TMainMenu* menu) = 0;
+    // Focusable controls in tab order.
+    virtual void SetTabOrder(const std::vector<ControlPeer*>& order) = 0;
+    virtual void Activate() = 0;
+};
+
+class TimerPeer {
+public:
+    virtual ~TimerPeer() = default;
+    // Starts a fresh period; false when the system has no timer to give.
+    virtual bool Start(unsigned intervalMs) = 0;
+    virtual void Stop() = 0;
+};
+
+class ApplicationPeer {
+public:
+    virtual ~ApplicationPeer() = default;
+    // The running executable's path.
+    virtual String ExeName() const = 0;
+    virtual void SetTitle(const String& title) = 0;
+    // Lower case as the desktop's locale has it.
+    virtual String LowerCase(const String& text) const = 0;
+    // Dispatches messages until Terminate.
+    virtual void Run() = 0;
+    virtual void Terminate() = 0;
+    // The default exception report: an error box with a caption and a text.
+    virtual void ShowErrorBox(const String& caption, const String& text) = 0;
+};
+
+class WidgetSet {
+public:
+    virtual ~WidgetSet() = default;
+    virtual ApplicationPeer& Application() = 0;
+    virtual std::unique_ptr<FormPeer> CreateForm(TCustomForm& form) = 0;
+    virtual std::unique_ptr<ControlPeer> CreateButton(TButton& button, ControlPeer& parent) = 0;
+    virtual std::unique_ptr<ControlPeer> CreateLabel(TLabel& label, ControlPeer& parent) = 0;
+    virtual std::unique_ptr<ControlPeer> CreateCheckBox(TCheckBox& box, ControlPeer& parent) = 0;
+    virtual std::unique_ptr<ControlPeer> CreateGroupBox(TGroupBox& box, ControlPeer& parent) = 0;
+    virtual std::unique_ptr<TimerPeer> CreateTimer(TTimer& timer) = 0;
+};
+
+// The backend linked into this build.
+WidgetSet& Backend();
+
+} // namespace backend
+} // namespace vcl

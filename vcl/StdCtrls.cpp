@@ -1,0 +1,84 @@
+#include "vcl/StdCtrls.h"
+
+#include "vcl/Definition.h"
+
+namespace vcl {
+
+TButton::TButton(TComponent* owner) : TWinControl(owner) {
+    TabStop = true;
+    SetBounds(0, 0, 75, 25);
+}
+
+std::unique_ptr<backend::ControlPeer> TButton::CreatePeer(backend::ControlPeer& parent) {
+    return backend::Backend().CreateButton(*this, parent);
+}
+
+TLabel::TLabel(TComponent* owner) : TControl(owner) {
+    SetBounds(0, 0, 65, 17);
+    AutoSize.OnChange([this] { AdjustSize(); });
+}
+
+bool TLabel::ReadProperty(const String& name, const TDefinitionValue& value,
+                          TPropertyReader& reader) {
+    if (name == "AutoSize")
+        AutoSize = value.AsBoolean();
+    else if (name == "Transparent")
+        Transparent = value.AsBoolean();
+    else
+        return TControl::ReadProperty(name, value, reader);
+    return true;
+}
+
+std::unique_ptr<backend::ControlPeer> TLabel::CreatePeer(backend::ControlPeer& parent) {
+    return backend::Backend().CreateLabel(*this, parent);
+}
+
+void TLabel::AdjustSize() {
+    // While a definition is read the text and font may still change: size once at the end.
+    if (!AutoSize || Loading() || !Peer())
+        return;
+    TSize size = Peer()->TextExtent(Caption, Font);
+    SetBounds(Left, Top, size.cx, size.cy);
+}
+
+TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
+    TabStop = true;
+    SetBounds(0, 0, 97, 17);
+    Checked.OnChange([this] {
+        if (Peer())
+            Peer()->SetChecked(Checked);
+    });
+}
+
+bool TCheckBox::ReadProperty(const String& name, const TDefinitionValue& value,
+                             TPropertyReader& reader) {
+    if (name == "Checked")
+        Checked = value.AsBoolean();
+    else
+        return TWinControl::ReadProperty(name, value, reader);
+    return true;
+}
+
+void TCheckBox::Toggled(bool checked) {
+    Checked.Sync(checked);
+    Click();
+}
+
+std::unique_ptr<backend::ControlPeer> TCheckBox::CreatePeer(backend::ControlPeer& parent) {
+    return backend::Backend().CreateCheckBox(*this, parent);
+}
+
+void TCheckBox::InitPeer() {
+    TWinControl::InitPeer();
+    Peer()->SetChecked(Checked);
+}
+
+TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 185, 105);
+}
+
+std::unique_ptr<backend::ControlPeer> TGroupBox::CreatePeer(backend::ControlPeer& parent) {
+    return backend::Backend().CreateGroupBox(*this, parent);
+}
+
+} // namespace vcl

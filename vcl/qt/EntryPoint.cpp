@@ -1,0 +1,32 @@
+// The process entry point: brings up Qt and the application object, then runs the
+// program's WinMain as the platform would.
+#include "vcl/Forms.h"
+#include "vcl/WinTypes.h"
+#include "vcl/qt/QtConversions.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+
+#include "vcl/qt/sound/SoundService.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+
+int main(int argc, char** argv) {
+    QApplication qtApp(argc, argv);
+    vcl::TApplication application;
+    // Open the sound output once the window is up, so the first press costs no device set-up
+    // and start-up does not wait for it.
+    QTimer::singleShot(0, [] { vcl::qt::SoundService::Instance().Prepare(); });
+    try {
+        char noArguments[] = "";
+        return WinMain(HInstance, nullptr, noArguments, SW_SHOWNORMAL);
+    } catch (const std::exception& e) {
+        // Nothing can run without its forms: report why and end with a failure code.
+        std::fprintf(stderr, "%s: %s\n", application.Title().c_str(), e.what());
+        QMessageBox::critical(nullptr, vcl::qt::ToQString(application.Title()),
+                              QString::fromUtf8(e.what()));
+        return 1;
+    }
+}

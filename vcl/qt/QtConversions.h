@@ -1,0 +1,32 @@
+// Conversions between the layer's values and Qt's.
+#pragma once
+
+#include "vcl/Graphics.h"
+#include "vcl/Peers.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+namespace vcl::qt {
+
+inline QString ToQString(const String& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+inline String FromQString(const QString& s) {
+    return s.toUtf8().toStdString();
+}
+
+// RGB colours as they are; system colours from the application's current palette.
+QColor ToQColor(TColor color);
+// The palette role a system colour index stands for.
+QPalette::ColorRole SystemColorRole(int index);
+
+// A font in 96-dpi pixels; "MS Sans Serif" resolves to the registered face of that name.
+QFont ToQFont(const TFont& font);
+
+Qt::CursorShape ToCursorShape(TCursor cursor);
+
+} // namespace vcl::qt

@@ -1,0 +1,35 @@
+// The Qt peer of a form: a top-level window with an optional menu bar above a client area
+// of exactly the form's client size.
+#pragma once
+
+#include "vcl/Forms.h"
+#include "vcl/qt/QtControlPeer.h"
+
+#include <QMainWindow>
+
+namespace vcl::qt {
+
+class FormWindow;
+
+class QtFormPeer : public QtControlPeer, public backend::FormPeer {
+public:
+    explicit QtFormPeer(TCustomForm& form);
+
+    QWidget* Container() const override;
+    FormWindow* Window() const;
+
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetCaption(const String& text) override;
+    void SetColor(TColor color) override;
+    void SetFocus() override;
+    bool Focused() const override;
+
+    void SetPosition(int left, int top) override;
+    void SetClientSize(int width, int height) override;
+    void SetBorder(bool sizeable, bool minimize, bool maximize, bool systemMenu) override;
+    void SetMenu(TMainMenu* menu) override;
+    void SetTabOrder(const std::vector<backend::ControlPeer*>& order) override;
+    void Activate() override;
+};
+
+} // namespace vcl::qt

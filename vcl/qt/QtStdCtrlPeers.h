@@ -1,0 +1,34 @@
+// Qt peers of the standard controls.
+#pragma once
+
+#include "vcl/StdCtrls.h"
+#include "vcl/qt/QtControlPeer.h"
+
+namespace vcl::qt {
+
+class QtButtonPeer : public QtControlPeer {
+public:
+    QtButtonPeer(TButton& button, QWidget* parent);
+    void SetCaption(const String& text) override;
+};
+
+class QtLabelPeer : public QtControlPeer {
+public:
+    QtLabelPeer(TLabel& label, QWidget* parent);
+    void SetCaption(const String& text) override;
+};
+
+class QtCheckBoxPeer : public QtControlPeer {
+public:
+    QtCheckBoxPeer(TCheckBox& box, QWidget* parent);
+    void SetCaption(const String& text) override;
+    void SetChecked(bool checked) override;
+};
+
+class QtGroupBoxPeer : public QtControlPeer {
+public:
+    QtGroupBoxPeer(TGroupBox& box, QWidget* parent);
+    void SetCaption(const String& text) override;
+};
+
+} // namespace vcl::qt

@@ -1,0 +1,76 @@
+#include "vcl/qt/sound/AudioOutput.h"
+
+#include "vcl/qt/sound/FirstSampleProbe.h"
+
+namespace vcl::qt {
+
+AudioOutput::~AudioOutput() {
+    Close();
+}
+
+bool AudioOutput::Open() {
+    if (device_ != 0) {
+        if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) {
+            return true;
+        }
+        Close();
+        return false;
+    }
+    // The host program handles its own signals; SDL must not turn Ctrl+C into a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonella");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return false;
+    }
+    // Nobody drains SDL's event queue: keep hotplug notices out of it.
+    SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
+    SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
+
+    SDL_AudioSpec wanted{};
+    wanted.freq = kSampleRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = 1;
+    wanted.samples = kPeriodFrames;
+    wanted.callback = &AudioOutput::FillBuffer;
+    wanted.userdata = this;
+    // No allowed changes: SDL converts rate, format and channels to the device's own.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device_ == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+bool AudioOutput::Start(std::span<const float> clip) {
+    if (!Open()) {
+        return false;
+    }
+    SDL_LockAudioDevice(device_);
+    mixer_.Start(clip);
+    SDL_UnlockAudioDevice(device_);
+    return true;
+}
+
+void AudioOutput::Close() {
+    if (device_ == 0) {
+        return;
+    }
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    mixer_ = VoiceMixer(kFadeFrames);
+    // Quitting the subsystem lets the next open reconnect to a restarted sound server.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SDLCALL AudioOutput::FillBuffer(void* self, Uint8* stream, int length) {
+    auto& output = *static_cast<AudioOutput*>(self);
+    const std::span<float> block(reinterpret_cast<float*>(stream),
+                                 static_cast<std::size_t>(length) / sizeof(float));
+    if (output.mixer_.Render(block)) {
+        FirstSampleProbe::Record();
+    }
+}
+
+} // namespace vcl::qt

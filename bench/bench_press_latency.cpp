@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -40,6 +41,7 @@ bool OpenOutput(vcl::qt::SoundService& service) {
                 "driver\n");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    std::this_thread::sleep_for(vcl::qt::AudioOutput::kRetryInterval);
     return service.Prepare();
 }
 

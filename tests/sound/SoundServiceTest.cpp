@@ -1,5 +1,6 @@
 #include "vcl/qt/sound/SoundService.h"
 #include "RiffBuilder.h"
+#include "vcl/qt/sound/AudioOutput.h"
 #include "vcl/qt/sound/Mp3Decoder.h"
 #include "vcl/qt/sound/WaveClip.h"
 
@@ -52,6 +53,9 @@ TEST(SoundServiceTest, WithoutADeviceFailsFastAndPlaysOnceOneAppears) {
     const auto output = std::filesystem::temp_directory_path() /
                         ("sound_service_test_" + std::to_string(getpid()) + ".raw");
     UseDiskDriver(output);
+    // After a failure the drivers are probed again only once the retry interval is over.
+    EXPECT_FALSE(service.Play(Clip().data(), Clip().size()));
+    std::this_thread::sleep_for(vcl::qt::AudioOutput::kRetryInterval);
     EXPECT_TRUE(service.Play(Clip().data(), Clip().size()));
     // Once open, the device is kept even though the environment now names no driver.
     setenv("SDL_AUDIODRIVER", "nonexistent", 1);

@@ -98,7 +98,7 @@ def driver_command(driver, clips, events, tail_ms=1700):
 
 
 def results(stdout):
-    return [m for m in re.findall(r"start clip=\d+ \S+ result=(\d)", stdout)]
+    return re.findall(r"start clip=\d+ \S+ result=(\d)", stdout)
 
 
 def check(condition, message):
@@ -132,7 +132,7 @@ def play_each_clip(server, driver, clips, work):
         time.sleep(0.3)
         run = subprocess.run(driver_command(driver, clips, [f"{n}@0"]), env=dict(
             server.env, SDL_AUDIODRIVER="pulseaudio"), capture_output=True, text=True,
-            timeout=30)
+            timeout=30, preexec_fn=die_with_parent)
         time.sleep(0.2)
         stop(recorder)
         check(results(run.stdout) == ["1"], f"clip {n}: the call returns true")

@@ -13,12 +13,32 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
+namespace {
+
+// Opens the sound output once the first window has been painted: the first press then costs
+// no device set-up, and the window does not wait for the sound server to appear.
+class PrepareSoundAfterFirstPaint : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, [] { vcl::qt::SoundService::Instance().Prepare(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool done_ = false;
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     vcl::TApplication application;
-    // Open the sound output once the window is up, so the first press costs no device set-up
-    // and start-up does not wait for it.
-    QTimer::singleShot(0, [] { vcl::qt::SoundService::Instance().Prepare(); });
+    PrepareSoundAfterFirstPaint prepare;
+    qtApp.installEventFilter(&prepare);
     try {
         char noArguments[] = "";
         return WinMain(HInstance, nullptr, noArguments, SW_SHOWNORMAL);

@@ -14,13 +14,16 @@ bool AudioOutput::Open() {
             return true;
         }
         Close();
+        return Fail();
+    }
+    if (std::chrono::steady_clock::now() < nextAttempt_) {
         return false;
     }
     // The host program handles its own signals; SDL must not turn Ctrl+C into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonella");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return false;
+        return Fail();
     }
     // Nobody drains SDL's event queue: keep hotplug notices out of it.
     SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
@@ -37,7 +40,7 @@ bool AudioOutput::Open() {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (device_ == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return Fail();
     }
     SDL_PauseAudioDevice(device_, 0);
     return true;
@@ -51,6 +54,11 @@ bool AudioOutput::Start(std::span<const float> clip) {
     mixer_.Start(clip);
     SDL_UnlockAudioDevice(device_);
     return true;
+}
+
+bool AudioOutput::Fail() {
+    nextAttempt_ = std::chrono::steady_clock::now() + kRetryInterval;
+    return false;
 }
 
 void AudioOutput::Close() {

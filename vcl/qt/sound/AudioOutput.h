@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <span>
 
 namespace vcl::qt {
@@ -17,6 +18,9 @@ public:
     static constexpr int kSampleRate = 44100;
     static constexpr int kPeriodFrames = 512;
     static constexpr int kFadeFrames = kSampleRate * 4 / 1000;
+    // Probing the drivers for a device that is not there costs 10 to 150 ms; after a
+    // failure, calls within this interval fail at once instead of probing again.
+    static constexpr std::chrono::milliseconds kRetryInterval{500};
 
     AudioOutput() = default;
     ~AudioOutput();
@@ -24,7 +28,7 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // Opens the device when none is open. False when no device can be had, or when the
-    // open device was lost (it is closed then, and the next call tries afresh).
+    // open device was lost (it is closed then, and a call after kRetryInterval tries afresh).
     bool Open();
     // Starts the clip from its first sample at the next period, fading out the clip still
     // sounding. The samples must stay valid until another clip starts or the output closes.
@@ -33,8 +37,10 @@ public:
 private:
     static void SDLCALL FillBuffer(void* self, Uint8* stream, int length);
     void Close();
+    bool Fail();
 
     SDL_AudioDeviceID device_ = 0;
+    std::chrono::steady_clock::time_point nextAttempt_;
     VoiceMixer mixer_{kFadeFrames};
 };
 

@@ -1,0 +1,79 @@
+"""The real program on a real X server with a window manager: how the window manager sees
+the main window, and every way of ending the program."""
+import subprocess
+import sys
+import time
+import unittest
+
+from desktop import Desktop
+
+PROGRAM = sys.argv.pop(1)
+TITLE = "Тонелла для гитары версия 1.0b"
+QUIET_AUDIO = {"SDL_AUDIODRIVER": "dummy"}
+
+
+class MainWindowOnADesktop(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop().__enter__()
+        self.program = self.desktop.start(PROGRAM, QUIET_AUDIO)
+        self.window = self.desktop.wait_window(TITLE)
+
+    def tearDown(self):
+        if self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        self.desktop.__exit__(None, None, None)
+        self.desktop.stderr.close()
+
+    def assert_ends_cleanly(self):
+        try:
+            code = self.program.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end")
+        self.assertEqual(code, 0)
+
+    def test_window_manager_sees_a_fixed_window_without_maximise(self):
+        hints = self.desktop.run("xprop", "-id", self.window, "WM_NORMAL_HINTS", "WM_CLASS").stdout
+        minimum = [l for l in hints.splitlines() if "minimum size" in l][0].split(":")[1].strip()
+        maximum = [l for l in hints.splitlines() if "maximum size" in l][0].split(":")[1].strip()
+        self.assertEqual(minimum, maximum)
+        self.assertTrue(minimum.startswith("493 by "), minimum)
+        self.assertIn('"tonella"', hints)
+        # openbox drops the maximise action for a window that asked for no maximise button.
+        actions = self.desktop.run("xprop", "-id", self.window, "_NET_WM_ALLOWED_ACTIONS").stdout
+        self.assertNotIn("_NET_WM_ACTION_MAXIMIZE_HORZ", actions)
+        self.assertIn("_NET_WM_ACTION_MINIMIZE", actions)
+        self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+        x, y, w, h = self.desktop.geometry(self.window)
+        self.assertEqual(w, 493)
+        self.assertGreater(h, 142)  # the menu bar sits above the client area
+        # The frame's top-left corner stands at the designed position.
+        left, _, top, _ = self.desktop.frame_extents(self.window)
+        self.assertEqual((x - left, y - top), (238, 163))
+
+    def test_exit_command_by_mouse_ends_with_code_0(self):
+        x, y, _, _ = self.desktop.geometry(self.window)
+        # "Программа" is the first menu; the last item of it is "Выход".
+        self.desktop.run("xdotool", "mousemove", str(x + 25), str(y + 10), "click", "1")
+        time.sleep(0.4)
+        self.desktop.run("xdotool", "key", "Up", "Return")
+        self.assert_ends_cleanly()
+
+    def test_alt_f4_ends_with_code_0(self):
+        self.desktop.run("xdotool", "key", "--window", self.window, "alt+F4")
+        self.assert_ends_cleanly()
+
+    def test_close_request_from_the_desktop_ends_with_code_0(self):
+        self.desktop.run("wmctrl", "-i", "-c", self.window)
+        self.assert_ends_cleanly()
+
+    def test_program_keeps_running_while_the_window_is_minimised(self):
+        self.desktop.run("xdotool", "windowminimize", self.window)
+        time.sleep(0.5)
+        self.assertIsNone(self.program.poll())
+        self.desktop.run("wmctrl", "-i", "-c", self.window)
+        self.assert_ends_cleanly()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,168 @@
+// Reading stored definitions into a form: what is built from valid text, and how every kind
+// of fault is reported with the file and line.
+#include "vcl/FormLoader.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+#include <QAbstractButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vcl;
+
+namespace {
+
+class TProbeForm : public TForm {
+public:
+    TButton* Button1 = nullptr;
+    TLabel* Label1 = nullptr;
+    TGroupBox* GroupBox1 = nullptr;
+    int clicks = 0;
+    void Button1Click(TObject*) { ++clicks; }
+    void FormClose(TObject*, TCloseAction&) {}
+
+    using TForm::TForm;
+    String ClassName() const override { return "TProbeForm"; }
+    bool BindField(const String& name, TComponent& c, bool& known) override {
+        return Table().BindField(*this, name, c, known);
+    }
+    TMethod FindMethod(const String& name) override { return Table().FindMethod(*this, name); }
+
+private:
+    static const TPublished<TProbeForm>& Table() {
+        static const auto table = TPublished<TProbeForm>()
+                                      .Field("Button1", &TProbeForm::Button1)
+                                      .Field("Label1", &TProbeForm::Label1)
+                                      .Field("GroupBox1", &TProbeForm::GroupBox1)
+                                      .Method("Button1Click", &TProbeForm::Button1Click)
+                                      .Method("FormClose", &TProbeForm::FormClose);
+        return table;
+    }
+};
+
+class DefinitionReader : public ::testing::Test {
+protected:
+    void SetUp() override { app = std::make_unique<TApplication>(); }
+    void TearDown() override { app.reset(); }
+
+    TProbeForm* Read(const std::string& text) {
+        auto* form = new TProbeForm(app.get());
+        ReadFormDefinition(*form, text, "probe.dfm");
+        return form;
+    }
+
+    std::unique_ptr<TApplication> app;
+};
+
+} // namespace
+
+TEST_F(DefinitionReader, BuildsNestedControlsBindsFieldsAndHandlers) {
+    TProbeForm* form = Read(R"(object Probe: TProbeForm
+  ClientWidth = 200
+  ClientHeight = 100
+  Caption = 'It''s '#1058#1077#1089#1090 +
+    ' ok'
+  OnClose = FormClose
+  object GroupBox1: TGroupBox
+    Left = 8
+    Top = 0
+    Width = 180
+    Height = 90
+    object Label1: TLabel
+      Left = 8
+      Top = 16
+      Caption = 'Текст'
+    end
+    object Button1: TButton
+      Left = 8
+      Top = 40
+      Caption = 'Go'
+      TabOrder = 0
+      OnClick = Button1Click
+    end
+  end
+end
+)");
+    EXPECT_EQ(form->Name, "Probe");
+    EXPECT_EQ(form->Caption(), "It's Тест ok");
+    ASSERT_NE(form->Button1, nullptr);
+    ASSERT_NE(form->Label1, nullptr);
+    ASSERT_NE(form->GroupBox1, nullptr);
+    EXPECT_EQ(form->Button1->Parent(), form->GroupBox1);
+    EXPECT_EQ(form->Label1->Parent(), form->GroupBox1);
+    EXPECT_TRUE(form->OnClose);
+    EXPECT_FALSE(form->Label1->Loading());
+    // The label took the size of its text once everything was read.
+    EXPECT_GT(form->Label1->Width(), 0);
+    EXPECT_NE(form->Label1->Width(), 65);
+    form->Button1->Click();
+    EXPECT_EQ(form->clicks, 1);
+}
+
+TEST_F(DefinitionReader, FaultsNameTheFileAndLine) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown class", "object P: TProbeForm\n  object X: TSpinEdit\n  end\nend\n",
+         "probe.dfm:2: unknown class TSpinEdit"},
+        {"unknown property", "object P: TProbeForm\n  Caption = 'x'\n  Colour = clWhite\nend\n",
+         "probe.dfm:3: unknown property Colour of P: TProbeForm"},
+        {"unknown handler",
+         "object P: TProbeForm\n  object Button1: TButton\n    OnClick = Button9Click\n  "
+         "end\nend\n",
+         "probe.dfm:3: unknown handler Button9Click in TProbeForm"},
+        {"handler of another kind",
+         "object P: TProbeForm\n  object Button1: TButton\n    OnClick = FormClose\n  end\nend\n",
+         "probe.dfm:3: handler FormClose has the wrong parameters for this event"},
+        {"field of another class", "object P: TProbeForm\n  object Button1: TLabel\n  end\nend\n",
+         "probe.dfm:2: field Button1 of TProbeForm is not a TLabel"},
+        {"value of the wrong kind",
+         "object P: TProbeForm\n  Caption = 'x'\n  ClientWidth = 'wide'\nend\n",
+         "probe.dfm:3: expected a number, found a string"},
+        {"missing end", "object P: TProbeForm\n  object Button1: TButton\n  end\n",
+         "probe.dfm:4: missing 'end' for P"},
+        {"unterminated string", "object P: TProbeForm\n  Caption = 'abc\nend\n",
+         "probe.dfm:2: unterminated string"},
+        {"missing equals sign", "object P: TProbeForm\n  Caption 'abc'\nend\n",
+         "probe.dfm:2: expected '=' after Caption"},
+        {"reference to nothing", "object P: TProbeForm\n\n  Menu = MainMenu9\nend\n",
+         "probe.dfm:3: no component named MainMenu9"},
+        {"definition of another form", "object P: TForm9\nend\n",
+         "probe.dfm:1: the definition is for TForm9, not TProbeForm"},
+        {"unknown colour", "object P: TProbeForm\n  Color = clChartreuse\nend\n",
+         "probe.dfm:2: unknown colour clChartreuse"},
+        {"unknown font style", "object P: TProbeForm\n  Font.Style = [fsBlink]\nend\n",
+         "probe.dfm:2: unknown font style fsBlink"},
+        {"duplicate name",
+         "object P: TProbeForm\n  object Label1: TLabel\n  end\n  object Label1: TLabel\n  "
+         "end\nend\n",
+         "probe.dfm:4: a component named Label1 exists already"},
+        {"text after the end", "object P: TProbeForm\nend\nobject Q: TProbeForm\nend\n",
+         "probe.dfm:3: text after the final 'end'"},
+        {"empty", "\n\n", "probe.dfm:3: empty definition"},
+        {"binary data", "object P: TProbeForm\n  Icon.Data = {0000}\nend\n",
+         "probe.dfm:2: unsupported value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            Read(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const EReadError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST_F(DefinitionReader, DefinitionMissingFromTheModuleIsReported) {
+    auto* form = new TProbeForm(app.get());
+    try {
+        LoadFormDefinition(*form);
+        ADD_FAILURE() << "accepted";
+    } catch (const EReadError& e) {
+        EXPECT_STREQ(e.what(), "Resource TPROBEFORM not found");
+    }
+}

@@ -14,6 +14,7 @@ object Form1: TForm1
   Font.Style = []
   Menu = MainMenu1
   OldCreateOrder = False
+  OnCreate = FormCreate
   Position = poDesigned
   PixelsPerInch = 96
   TextHeight = 13
@@ -200,6 +201,7 @@ object Form1: TForm1
       Caption = 'Программа'
       object N3: TMenuItem
         Caption = 'О программе'
+        OnClick = N3Click
       end
       object N4: TMenuItem
         Caption = 'Выход'
@@ -210,16 +212,50 @@ object Form1: TForm1
       Caption = 'Цвет'
       object N5: TMenuItem
         Caption = 'Зеленый'
+        OnClick = N5Click
       end
       object N6: TMenuItem
         Caption = 'Оливковый'
+        OnClick = N6Click
       end
       object N7: TMenuItem
         Caption = 'Белый'
+        OnClick = N7Click
       end
       object N8: TMenuItem
         Caption = 'Не надо...'
+        OnClick = N8Click
       end
     end
+  end
+  object Timer1: TTimer
+    OnTimer = Timer1Timer
+    Left = 40
+    Top = 112
+  end
+  object Timer2: TTimer
+    OnTimer = Timer2Timer
+    Left = 72
+    Top = 112
+  end
+  object Timer3: TTimer
+    OnTimer = Timer3Timer
+    Left = 104
+    Top = 112
+  end
+  object Timer4: TTimer
+    OnTimer = Timer4Timer
+    Left = 136
+    Top = 112
+  end
+  object Timer5: TTimer
+    OnTimer = Timer5Timer
+    Left = 168
+    Top = 112
+  end
+  object Timer6: TTimer
+    OnTimer = Timer6Timer
+    Left = 200
+    Top = 112
   end
 end

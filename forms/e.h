@@ -1,6 +1,7 @@
 // The main window: six string buttons, their labels, the repeat check box and the menu.
 #pragma once
 
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -26,6 +27,12 @@ public: // Components and handlers named in e.dfm
     TMenuItem* N3 = nullptr;
     TMenuItem* N4 = nullptr;
     TCheckBox* CheckBox1 = nullptr;
+    TTimer* Timer1 = nullptr;
+    TTimer* Timer2 = nullptr;
+    TTimer* Timer3 = nullptr;
+    TTimer* Timer4 = nullptr;
+    TTimer* Timer5 = nullptr;
+    TTimer* Timer6 = nullptr;
     TMenuItem* N2 = nullptr;
     TMenuItem* N5 = nullptr;
     TMenuItem* N6 = nullptr;
@@ -38,6 +45,18 @@ public: // Components and handlers named in e.dfm
     void Button5Click(TObject* Sender);
     void Button6Click(TObject* Sender);
     void N4Click(TObject* Sender);
+    void N3Click(TObject* Sender);
+    void Timer1Timer(TObject* Sender);
+    void FormCreate(TObject* Sender);
+    void Timer2Timer(TObject* Sender);
+    void Timer3Timer(TObject* Sender);
+    void Timer4Timer(TObject* Sender);
+    void Timer5Timer(TObject* Sender);
+    void Timer6Timer(TObject* Sender);
+    void N5Click(TObject* Sender);
+    void N6Click(TObject* Sender);
+    void N7Click(TObject* Sender);
+    void N8Click(TObject* Sender);
 
 public:
     explicit TForm1(TComponent* Owner);

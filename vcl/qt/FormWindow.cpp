@@ -93,8 +93,11 @@ void FormWindow::ApplyClientColor() {
 }
 
 void FormWindow::changeEvent(QEvent* event) {
-    // A new desktop colour scheme repaints a form that shows a system colour.
-    if (event->type() == QEvent::ApplicationPaletteChange && IsSystemColor(clientColor_))
+    // A new desktop colour scheme reaches the window as a palette change: a form that shows
+    // a system colour takes the new one.
+    bool scheme = event->type() == QEvent::PaletteChange ||
+                  event->type() == QEvent::ApplicationPaletteChange;
+    if (scheme && IsSystemColor(clientColor_))
         ApplyClientColor();
     QMainWindow::changeEvent(event);
 }

@@ -1,0 +1,140 @@
+// The colour menu on the real window, checked on pixels grabbed from it.
+#include "MainWindowFixture.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+struct ColourItem {
+    int index; // position in the "Цвет" menu
+    TColor value;
+    QRgb rgb;   // 0 for the system's button face
+    int marked; // the item marked afterwards, -1 for none
+};
+
+const ColourItem kGreen{0, 0x00008000, qRgb(0, 128, 0), 0};
+const ColourItem kOlive{1, 0x00008080, qRgb(128, 128, 0), 1};
+const ColourItem kWhite{2, 0x00FFFFFF, qRgb(255, 255, 255), 2};
+const ColourItem kSystem{3, static_cast<TColor>(0x8000000F), 0, -1};
+
+// The colour most of an image shows: the background behind whatever is drawn on it.
+QRgb Background(const QImage& image) {
+    QMap<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > most)
+            best = it.key(), most = it.value();
+    return best;
+}
+
+} // namespace
+
+class ColourMenu : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        ShowMainForm();
+    }
+    void TearDown() override {
+        QApplication::setPalette(QPalette());
+        MainWindowFixture::TearDown();
+    }
+
+    QAction* Item(int index) {
+        return WindowOf(Form1)->menuBar()->actions()[1]->menu()->actions()[index];
+    }
+    void Choose(const ColourItem& item) { Item(item.index)->trigger(); }
+
+    QRgb ButtonFace() const { return QGuiApplication::palette().color(QPalette::Button).rgb(); }
+    QRgb Expected(const ColourItem& item) const { return item.rgb ? item.rgb : ButtonFace(); }
+
+    QImage Grab(const TControl* control) { return WidgetOf(control)->grab().toImage(); }
+    QRgb ClientPixel() {
+        // An empty spot of the client area, between the buttons and the check box.
+        return WindowOf(Form1)->Client()->grab().toImage().pixel(150, 130);
+    }
+    // What the window shows where a label stands: the label draws no background of its own.
+    QImage BehindLabel(const TControl* label) {
+        return WindowOf(Form1)->Client()->grab(WidgetOf(label)->geometry()).toImage();
+    }
+    QRgb BehindCheckBox() {
+        // The far right of the box's rectangle, past its caption.
+        QImage box = Grab(Form1->CheckBox1);
+        return box.pixel(box.width() - 2, box.height() / 2);
+    }
+
+    void ExpectMarks(int marked) {
+        TMenuItem* items[] = {Form1->N5, Form1->N6, Form1->N7, Form1->N8};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(items[k]->Checked(), k == marked) << "item " << k;
+            EXPECT_EQ(Item(k)->isChecked(), k == marked) << "shown mark " << k;
+        }
+    }
+};
+
+TEST_F(ColourMenu, EachItemPaintsTheClientAreaLabelsAndCheckBox) {
+    // The button's face, inside its border: the corners show whatever stands behind it.
+    auto face = [this] {
+        QImage b = Grab(Form1->Button1);
+        return b.copy(4, 4, b.width() - 8, b.height() - 8);
+    };
+    const QImage button = face();
+    const QPalette labelPalette = WidgetOf(Form1->Label1)->palette();
+    for (const ColourItem& item : {kGreen, kOlive, kWhite, kSystem, kWhite, kGreen}) {
+        SCOPED_TRACE(item.index);
+        Choose(item);
+        EXPECT_EQ(Form1->Color(), item.value);
+        EXPECT_EQ(ClientPixel(), Expected(item));
+        EXPECT_EQ(Background(BehindLabel(Form1->Label3)), Expected(item));
+        EXPECT_EQ(BehindCheckBox(), Expected(item));
+        ExpectMarks(item.marked);
+        // The buttons keep the system's look; texts keep the window-text colour.
+        EXPECT_TRUE(face() == button);
+        EXPECT_EQ(WidgetOf(Form1->Label1)->palette().color(QPalette::WindowText).rgba(),
+                  labelPalette.color(QPalette::WindowText).rgba());
+    }
+}
+
+TEST_F(ColourMenu, StartsInTheSystemColourWithNoMark) {
+    EXPECT_EQ(ClientPixel(), ButtonFace());
+    ExpectMarks(-1);
+}
+
+TEST_F(ColourMenu, WhiteThenNoThanksReturnsToTheSystemColour) {
+    Choose(kWhite);
+    Choose(kSystem);
+    EXPECT_EQ(ClientPixel(), ButtonFace());
+    ExpectMarks(-1);
+}
+
+TEST_F(ColourMenu, ChoosingTheMarkedItemAgainChangesNothing) {
+    Choose(kGreen);
+    Choose(kGreen);
+    EXPECT_EQ(ClientPixel(), kGreen.rgb);
+    ExpectMarks(0);
+}
+
+TEST_F(ColourMenu, ADesktopColourSchemeChangeRepaintsOnlyTheSystemColour) {
+    QPalette scheme = QGuiApplication::palette();
+    scheme.setColor(QPalette::Button, QColor(200, 180, 220));
+    scheme.setColor(QPalette::Window, QColor(200, 180, 220));
+    QApplication::setPalette(scheme);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ClientPixel(), qRgb(200, 180, 220));
+
+    Choose(kGreen);
+    scheme.setColor(QPalette::Button, QColor(90, 90, 140));
+    QApplication::setPalette(scheme);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ClientPixel(), kGreen.rgb);
+    Choose(kSystem);
+    EXPECT_EQ(ClientPixel(), qRgb(90, 90, 140));
+}

@@ -1,5 +1,6 @@
 #include "forms/e.h"
 
+#include "forms/Unit2.h"
 #include "vcl/MMSystem.h"
 
 TForm1* Form1 = nullptr;
@@ -186,8 +187,11 @@ void TForm1::N4Click(TObject* /*Sender*/) {
     Close();
 }
 
-// The About window comes with its own form; until then the command does nothing.
-void TForm1::N3Click(TObject* /*Sender*/) {}
+// The About window behaves like a modal dialog: the main window takes no input while it is open.
+void TForm1::N3Click(TObject* /*Sender*/) {
+    Form2->Show();
+    Form1->Enabled = false;
+}
 
 void TForm1::Timer1Timer(TObject* /*Sender*/) {
     PlaySoundA("CLIP1", HInstance, SND_RESOURCE | SND_ASYNC);

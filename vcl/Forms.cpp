@@ -73,9 +73,8 @@ void TCustomForm::Loaded() {
 
 void TCustomForm::Show() {
     Visible = true;
-    if (!shownOnce_) {
-        // The first control in tab order holds the focus when the form first opens.
-        shownOnce_ = true;
+    if (!FormPeer().HasFocusedControl()) {
+        // The first control in tab order takes the focus when the form opens without one.
         std::vector<TWinControl*> order;
         CollectTabOrder(order);
         for (TWinControl* c : order)

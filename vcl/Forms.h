@@ -49,7 +49,6 @@ protected:
 
 private:
     void UpdateBorder();
-    bool shownOnce_ = false;
 };
 
 // Form classes of the program derive from TForm.

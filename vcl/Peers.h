@@ -67,6 +67,8 @@ public:
     // Focusable controls in tab order.
     virtual void SetTabOrder(const std::vector<ControlPeer*>& order) = 0;
     virtual void Activate() = 0;
+    // Whether a control of the window holds (or will get back on activation) the focus.
+    virtual bool HasFocusedControl() const = 0;
 };
 
 class TimerPeer {

@@ -60,10 +60,40 @@ class MainWindowOnADesktop(unittest.TestCase):
         self.assert_ends_cleanly()
 
     def test_alt_f4_ends_with_code_0(self):
-        self.desktop.run("xdotool", "key", "--window", self.window, "alt+F4")
+        self.desktop.run("xdotool", "key", "alt+F4")
         self.assert_ends_cleanly()
 
     def test_close_request_from_the_desktop_ends_with_code_0(self):
+        self.desktop.run("wmctrl", "-i", "-c", self.window)
+        self.assert_ends_cleanly()
+
+    def open_about(self):
+        x, y, _, _ = self.desktop.geometry(self.window)
+        self.desktop.run("xdotool", "mousemove", str(x + 25), str(y + 10), "click", "1")
+        time.sleep(0.4)
+        self.desktop.run("xdotool", "key", "Down", "Return")
+        return self.desktop.wait_window("О программе")
+
+    def visible(self, title):
+        found = self.desktop.run("xdotool", "search", "--onlyvisible", "--name", title, check=False)
+        return found.stdout.split()
+
+    def test_enter_closes_the_about_window_at_once(self):
+        self.open_about()
+        self.assertNotEqual(self.visible("О программе"), [])
+        self.desktop.run("xdotool", "key", "Return")  # the About window is active, its button focused
+        time.sleep(0.5)
+        self.assertEqual(self.visible("О программе"), [])
+        self.assertIsNone(self.program.poll())
+        # The main window is back: its menu opens again and "Выход" ends the program.
+        x, y, _, _ = self.desktop.geometry(self.window)
+        self.desktop.run("xdotool", "mousemove", str(x + 25), str(y + 10), "click", "1")
+        time.sleep(0.4)
+        self.desktop.run("xdotool", "key", "Up", "Return")
+        self.assert_ends_cleanly()
+
+    def test_desktop_close_of_the_main_window_ends_the_program_while_about_is_open(self):
+        self.open_about()
         self.desktop.run("wmctrl", "-i", "-c", self.window)
         self.assert_ends_cleanly()
 

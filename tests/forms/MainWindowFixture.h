@@ -1,6 +1,7 @@
-// Starts the program's main window as the main block does, and records every sound request.
+// Creates the program's forms as the main block does, and records every sound request.
 #pragma once
 
+#include "forms/Unit2.h"
 #include "forms/e.h"
 #include "vcl/qt/FormWindow.h"
 #include "vcl/qt/PlaySoundObserver.h"
@@ -37,12 +38,14 @@ protected:
         app = std::make_unique<TApplication>();
         Application->Initialize();
         Application->CreateForm(Form1);
+        Application->CreateForm(Form2);
     }
 
     void TearDown() override {
         vcl::qt::SetPlaySoundObserver(nullptr);
         app.reset();
         Form1 = nullptr;
+        Form2 = nullptr;
     }
 
     // Shows the main form as Application->Run does, without entering the loop.

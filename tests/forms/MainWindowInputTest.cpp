@@ -108,10 +108,3 @@ TEST_F(MainWindowInput, PressesInQuickSuccessionEachStartTheClipAgain) {
         QTest::mouseClick(Widget("Button3"), Qt::LeftButton);
     EXPECT_EQ(calls.size(), 5u);
 }
-
-TEST_F(MainWindowInput, TheAboutCommandDoesNothingYet) {
-    ShowMainForm();
-    Form1->N3->Click();
-    EXPECT_TRUE(Form1->Enabled);
-    EXPECT_FALSE(Application->Terminated());
-}

@@ -117,6 +117,8 @@ TEST_F(RepeatRule, EventsMoveTheTimersAsTheStateTableSays) {
 
 TEST_F(RepeatRule, PressingTheRepeatingStringKeepsItsSchedule) {
     ShowMainForm();
+    // A first press opens the sound output and decodes the clip; do that before timing.
+    Press(2);
     SetBox(true);
     std::vector<qint64> at;
     QElapsedTimer clock;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -63,16 +64,29 @@ TEST(SoundServiceTest, WithoutADeviceFailsFastAndPlaysOnceOneAppears) {
     EXPECT_TRUE(service.Play(Clip().data(), Clip().size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-    // The first block written is the start of the clip; the disk driver writes through a
-    // stdio buffer, so only a part well behind the play position is read.
+    // The clip starts with the first block written, or the second when the device wrote a
+    // block of silence while starting. The disk driver writes through a stdio buffer, so only
+    // a part well behind the play position is read.
     const auto written = ReadFloats(output);
     std::filesystem::remove(output);
     const auto expected = DecodedClip();
     const std::size_t compared = 8192;
-    ASSERT_GE(written.size(), compared);
-    for (std::size_t i = 0; i < compared; ++i) {
-        ASSERT_FLOAT_EQ(written[i], expected[i]) << "sample " << i;
-    }
+    const std::size_t period = vcl::qt::AudioOutput::kPeriodFrames;
+    ASSERT_GE(written.size(), compared + period);
+    const auto clipStartsAt = [&](std::size_t start) {
+        for (std::size_t i = 0; i < start; ++i) {
+            if (written[i] != 0.0f) {
+                return false;
+            }
+        }
+        for (std::size_t i = 0; i < compared; ++i) {
+            if (std::abs(written[start + i] - expected[i]) > 1e-6f) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(clipStartsAt(0) || clipStartsAt(period));
 }
 
 TEST(SoundServiceTest, RefusesUnplayableDataWithTheDeviceOpen) {

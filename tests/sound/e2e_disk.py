@@ -48,10 +48,14 @@ def first_sample(driver, clips, work):
     reference = sa.reference_decode(clips[2])
     check(len(written) >= len(reference) + RATE // 4,
           f"the driver wrote the whole clip and the silence after it ({len(written)} samples)")
-    check(sa.find_lag(written, reference) == 0, "the clip begins at the first written sample")
-    error = np.max(np.abs(written[:len(reference)] - reference))
+    # The device may write a block of silence while it starts, so the clip begins with the
+    # first or second period.
+    lag = sa.find_lag(written, reference)
+    check(lag in (0, PERIOD) and np.all(written[:lag] == 0.0),
+          f"the clip begins with the first or second period (at sample {lag})")
+    error = np.max(np.abs(written[lag:lag + len(reference)] - reference))
     check(error < 1e-4, f"clip 3 is written sample for sample from its start (max error {error:.2g})")
-    check(np.all(written[len(reference):] == 0.0), "nothing sounds after the clip ends")
+    check(np.all(written[lag + len(reference):] == 0.0), "nothing sounds after the clip ends")
 
 
 def cut(driver, clips, work):
@@ -60,26 +64,32 @@ def cut(driver, clips, work):
     check([s["result"] for s in starts] == ["1", "1"], "both starts succeed")
     written = sa.read_f32(output)
     first, second = sa.reference_decode(clips[0]), sa.reference_decode(clips[1])
-    lag = sa.find_lag(written, second)
+    # Positions in the written file: clip 1 starts at `start`, clip 2 at `cut`; clip 1 has
+    # played `played` samples when it is cut.
+    cut = sa.find_lag(written, second)
+    start = sa.find_lag(written[:cut], first[:cut])
+    played = cut - start
+    check(start in (0, PERIOD) and np.all(written[:start] == 0.0),
+          f"clip 1 begins with the first or second period (at sample {start})")
+    check(cut % PERIOD == 0, "clip 2 starts on a period boundary")
     requested = (float(starts[1]["at_ms"]) - float(starts[0]["at_ms"])) / 1000.0
     # The disk driver paces itself in whole milliseconds per period (11 ms for 11.6 ms of
     # audio), so the file runs up to 6 % ahead of the clock; allow that plus two periods.
     tolerance = 0.06 * requested + 2 * PERIOD / RATE
-    check(abs(lag / RATE - requested) <= tolerance,
-          f"clip 2 starts {lag / RATE * 1000:.1f} ms into clip 1, asked for "
+    check(abs(played / RATE - requested) <= tolerance,
+          f"clip 2 starts {played / RATE * 1000:.1f} ms into clip 1, asked for "
           f"{requested * 1000:.1f} ms (tolerance {tolerance * 1000:.1f} ms)")
-    check(lag % PERIOD == 0, "clip 2 starts on a period boundary")
-    before = np.max(np.abs(written[:lag] - first[:lag]))
+    before = np.max(np.abs(written[start:cut] - first[:played]))
     check(before < 1e-4, f"up to the cut the output is clip 1 from its start (error {before:.2g})")
 
-    rest = written[lag:lag + len(second)]
+    rest = written[cut:cut + len(second)]
     check(len(rest) == len(second), "clip 2 plays to its end")
     leftover = rest - second
     tail_error = np.max(np.abs(leftover[FADE_LIMIT:]))
     check(tail_error < 1e-4,
           f"5 ms after the cut only clip 2 sounds, from its first sample (error {tail_error:.2g})")
     faded = leftover[:FADE_LIMIT]
-    original = first[lag:lag + FADE_LIMIT]
+    original = first[played:played + FADE_LIMIT]
     loud = np.abs(original) > 0.02
     gains = faded[loud] / original[loud]
     check(np.all((gains >= 0.0) & (gains <= 1.0)) and np.all(np.diff(gains) <= 1e-6),
@@ -87,9 +97,9 @@ def cut(driver, clips, work):
     audible = np.flatnonzero(np.abs(faded) > 1e-6)
     ramp_ms = (audible[-1] + 1) / RATE * 1000 if len(audible) else 0.0
     check(1.0 <= ramp_ms <= 5.0, f"clip 1 ramps down over {ramp_ms:.1f} ms, not at once")
-    window = slice(lag - RATE // 100, lag + FADE_LIMIT + RATE // 100)
+    window = slice(cut - RATE // 100, cut + FADE_LIMIT + RATE // 100)
     largest_step = np.max(np.abs(np.diff(written[window])))
-    normal_step = max(np.max(np.abs(np.diff(first[lag - RATE // 10:lag + RATE // 10]))),
+    normal_step = max(np.max(np.abs(np.diff(first[played - RATE // 10:played + RATE // 10]))),
                       np.max(np.abs(np.diff(second[:FADE_LIMIT + RATE // 100]))))
     check(largest_step <= 1.05 * normal_step,
           f"no click: largest step at the cut {largest_step:.4f}, normal step {normal_step:.4f}, "

@@ -95,8 +95,8 @@ void FormWindow::ApplyClientColor() {
 void FormWindow::changeEvent(QEvent* event) {
     // A new desktop colour scheme reaches the window as a palette change: a form that shows
     // a system colour takes the new one.
-    bool scheme = event->type() == QEvent::PaletteChange ||
-                  event->type() == QEvent::ApplicationPaletteChange;
+    bool scheme =
+        event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
     if (scheme && IsSystemColor(clientColor_))
         ApplyClientColor();
     QMainWindow::changeEvent(event);

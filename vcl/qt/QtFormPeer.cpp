@@ -89,4 +89,9 @@ void QtFormPeer::Activate() {
     Window()->activateWindow();
 }
 
+bool QtFormPeer::HasFocusedControl() const {
+    QWidget* focus = Window()->focusWidget();
+    return focus && focus != Window();
+}
+
 } // namespace vcl::qt

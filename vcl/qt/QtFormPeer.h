@@ -30,6 +30,7 @@ public:
     void SetMenu(TMainMenu* menu) override;
     void SetTabOrder(const std::vector<backend::ControlPeer*>& order) override;
     void Activate() override;
+    bool HasFocusedControl() const override;
 };
 
 } // namespace vcl::qt

@@ -2,13 +2,48 @@
 
 #include "vcl/qt/sound/FirstSampleProbe.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace vcl::qt {
+namespace {
+
+// SDL asks PulseAudio for a buffer of one period (11.6 ms), which underruns and drops audio
+// on a busy machine; two periods hold. libpulse reads this variable when a stream connects.
+// It is set before main, while no other thread can be reading the environment, and a value
+// the user set wins.
+[[maybe_unused]] const bool pulseBufferOfTwoPeriods =
+    setenv("PULSE_LATENCY_MSEC",
+           std::to_string(2 * 1000 * AudioOutput::kPeriodFrames / AudioOutput::kSampleRate).c_str(),
+           0) == 0;
+
+} // namespace
 
 AudioOutput::~AudioOutput() {
     Close();
 }
 
 bool AudioOutput::Open() {
+    if (!OpenPaused()) {
+        return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+bool AudioOutput::Start(std::span<const float> clip) {
+    if (!OpenPaused()) {
+        return false;
+    }
+    SDL_LockAudioDevice(device_);
+    mixer_.Start(clip);
+    SDL_UnlockAudioDevice(device_);
+    // A device opened just now starts with this clip, not with a block of silence.
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+bool AudioOutput::OpenPaused() {
     if (device_ != 0) {
         if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) {
             return true;
@@ -42,17 +77,6 @@ bool AudioOutput::Open() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return Fail();
     }
-    SDL_PauseAudioDevice(device_, 0);
-    return true;
-}
-
-bool AudioOutput::Start(std::span<const float> clip) {
-    if (!Open()) {
-        return false;
-    }
-    SDL_LockAudioDevice(device_);
-    mixer_.Start(clip);
-    SDL_UnlockAudioDevice(device_);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The sound output: one SDL2 audio stream of 44.1 kHz mono float samples, opened on first
 // use and kept open, with a single voice. SDL converts the stream to whatever rate and
-// format the device runs at. A device that went away is closed, and the next call opens
-// a new one, so sound comes back once the sound server is back.
+// format the device runs at. A device that went away is closed, and a later call opens a
+// new one, so sound comes back once the sound server is back.
 #pragma once
 
 #include "vcl/qt/sound/VoiceMixer.h"
@@ -36,6 +36,7 @@ public:
 
 private:
     static void SDLCALL FillBuffer(void* self, Uint8* stream, int length);
+    bool OpenPaused();
     void Close();
     bool Fail();
 

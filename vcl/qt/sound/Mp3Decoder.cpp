@@ -22,8 +22,8 @@ Handle OpenFeedDecoder(long sampleRate) {
     if (!handle) {
         return nullptr;
     }
-    // Quiet: garbage must not print anything. No gapless trimming: the clip plays from
-    // its first decoded sample, as the container's codec delay already accounts for.
+    // Quiet: garbage must not print anything. No gapless trimming: the clip plays from its
+    // first decoded sample, the way the platform's own decoder plays it.
     if (mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_MONO_MIX, 0.0) !=
             MPG123_OK ||
         mpg123_param(handle.get(), MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0) != MPG123_OK ||

@@ -1,0 +1,251 @@
+// The About window: its layout and texts, how it holds the main window disabled, the ways
+// of closing it, and the hand-off of its links to the desktop.
+#include "MainWindowFixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+struct LabelRow {
+    const char* name;
+    int left, top, width;
+    const char* text; // nullptr: a build setting
+};
+
+const LabelRow kLabels[] = {
+    {"Label1", 8, 16, 310, "ТОНЕЛЛА предназначен для точной подстройки Вашей "},
+    {"Label2", 80, 32, 144, "гитары на стандартный лад."},
+    {"Label3", 24, 56, 289, "Использование: нажимайте кнопки струн, которые Вам "},
+    {"Label4", 24, 72, 296, "необходимы. Предположительно Вам придется нажимать"},
+    {"Label5", 32, 88, 275, "кнопки по несколько раз; чтобы избавиться от этого,"},
+    {"Label6", 48, 104, 242, "поставьте птичку \"Играть ноту без остановки\"."},
+    {"Label7", 16, 128, 313, "Программа бесплатна и распространяется такой, как есть."},
+    {"Label8", 24, 144, 300, "Автор не несёт ответственности за её поведение."},
+    {"Label10", 24, 168, 189, "Отзывы и пожелания направлять на "},
+    {"Label11", 216, 168, 99, nullptr},
+    {"Label9", 16, 200, 179, nullptr},
+    {"Label12", 208, 200, 112, nullptr},
+};
+
+} // namespace
+
+class AboutWindow : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        ShowMainForm();
+    }
+
+    void OpenAbout() {
+        WindowOf(Form1)->menuBar()->actions()[0]->menu()->actions()[0]->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(WindowOf(Form2)));
+    }
+    bool AboutOpen() { return Form2->Visible && WidgetOf(Form2)->isVisible(); }
+    void ExpectClosed() {
+        EXPECT_FALSE(AboutOpen());
+        EXPECT_TRUE(Form1->Enabled);
+        EXPECT_TRUE(WidgetOf(Form1)->isEnabled());
+    }
+    TLabel* Label(const char* name) { return dynamic_cast<TLabel*>(Form2->FindComponent(name)); }
+};
+
+TEST_F(AboutWindow, IsCreatedHiddenWithItsLayoutAndTexts) {
+    EXPECT_FALSE(AboutOpen());
+    OpenAbout();
+    vcl::qt::FormWindow* window = WindowOf(Form2);
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("О программе"));
+    EXPECT_EQ(window->Client()->size(), QSize(353, 269));
+    EXPECT_EQ(window->pos(), QPoint(270, 134));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window->menuBar()->actions().size(), 0);
+
+    auto* group = qobject_cast<QGroupBox*>(WidgetOf(Form2->GroupBox1));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->geometry(), QRect(8, 0, 337, 265));
+    EXPECT_TRUE(group->title().isEmpty());
+
+    for (const LabelRow& row : kLabels) {
+        SCOPED_TRACE(row.name);
+        auto* w = qobject_cast<QLabel*>(WidgetOf(Label(row.name)));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->parentWidget(), group);
+        EXPECT_EQ(w->pos(), QPoint(row.left, row.top));
+        EXPECT_EQ(w->height(), 13);
+        EXPECT_EQ(w->font().pixelSize(), 11);
+        if (row.text) {
+            EXPECT_EQ(w->text(), QString::fromUtf8(row.text));
+            EXPECT_LE(w->width(), row.width) << "the text must fit its designed width";
+        } else {
+            EXPECT_FALSE(w->text().isEmpty());
+        }
+    }
+    auto* button = qobject_cast<QPushButton*>(WidgetOf(Form2->Button1));
+    EXPECT_EQ(button->geometry(), QRect(8, 232, 321, 25));
+    EXPECT_EQ(button->text(), QString::fromUtf8("Закрыть окно"));
+    EXPECT_TRUE(button->hasFocus());
+}
+
+TEST_F(AboutWindow, LinksLookLikeLinksAndNameTheBuildSettings) {
+    EXPECT_EQ(Form2->Label11->Caption(), "tuner@example.org");
+    EXPECT_EQ(Form2->Label12->Caption(), "http://example.org");
+    EXPECT_EQ(Form2->Label9->Caption(), "Автор: Example Author");
+    for (TLabel* link : {Form2->Label11, Form2->Label12}) {
+        QWidget* w = WidgetOf(link);
+        EXPECT_EQ(w->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_TRUE(w->font().underline());
+        EXPECT_EQ(w->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    }
+    EXPECT_EQ(WidgetOf(Form2->Label10)->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(AboutWindow, MainWindowTakesNoInputWhileAboutIsOpen) {
+    OpenAbout();
+    EXPECT_FALSE(Form1->Enabled);
+    EXPECT_FALSE(WidgetOf(Form1)->isEnabled());
+    EXPECT_FALSE(WindowOf(Form1)->menuBar()->isEnabled());
+    QTest::mouseClick(WidgetOf(Form1->Button1), Qt::LeftButton);
+    QTest::keyClick(WidgetOf(Form1->Button1), Qt::Key_Space);
+    EXPECT_TRUE(calls.empty());
+
+    QTest::mouseClick(WidgetOf(Form2->Button1), Qt::LeftButton);
+    ExpectClosed();
+    QTest::mouseClick(WidgetOf(Form1->Button1), Qt::LeftButton);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "CLIP1");
+}
+
+TEST_F(AboutWindow, EveryWayOfClosingGivesTheMainWindowBack) {
+    struct Way {
+        const char* what;
+        std::function<void()> close;
+    };
+    const Way ways[] = {
+        {"button", [] { QTest::mouseClick(WidgetOf(Form2->Button1), Qt::LeftButton); }},
+        {"close box", [] { WidgetOf(Form2)->close(); }},
+        {"Enter at once", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"Space on the button",
+         [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        OpenAbout();
+        ASSERT_TRUE(AboutOpen());
+        way.close();
+        ExpectClosed();
+        EXPECT_FALSE(Application->Terminated());
+    }
+}
+
+TEST_F(AboutWindow, EscapeDoesNothing) {
+    OpenAbout();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(AboutOpen());
+    EXPECT_FALSE(Form1->Enabled);
+}
+
+TEST_F(AboutWindow, ReopensWhereItWasLeftWithTheSameContents) {
+    OpenAbout();
+    QWidget* window = WidgetOf(Form2);
+    window->move(400, 300);
+    QTest::mouseClick(WidgetOf(Form2->Button1), Qt::LeftButton);
+    OpenAbout();
+    EXPECT_EQ(window, WidgetOf(Form2));
+    EXPECT_EQ(window->pos(), QPoint(400, 300));
+    EXPECT_EQ(Form2->Label2->Caption(), "гитары на стандартный лад.");
+    // The button is the window's focus, which it holds whenever the window is active.
+    EXPECT_EQ(window->focusWidget(), WidgetOf(Form2->Button1));
+}
+
+TEST_F(AboutWindow, ADesktopCloseOfTheMainWindowStillEndsTheProgram) {
+    OpenAbout();
+    WidgetOf(Form1)->close();
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(AboutWindow, ARepeatingStringGoesOnWhileAboutIsOpen) {
+    QTest::mouseClick(WidgetOf(Form1->CheckBox1), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(Form1->Button4), Qt::LeftButton);
+    OpenAbout();
+    calls.clear();
+    QTest::qWait(1100);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "CLIP4");
+    QTest::mouseClick(WidgetOf(Form2->Button1), Qt::LeftButton);
+    calls.clear();
+    QTest::qWait(1100);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, "CLIP4");
+}
+
+// Link clicks hand their target to a stand-in opener placed first on PATH.
+class AboutLinks : public AboutWindow {
+protected:
+    void SetUp() override {
+        AboutWindow::SetUp();
+        ASSERT_TRUE(bin.isValid());
+        oldPath = qgetenv("PATH");
+        record = bin.filePath("opened");
+        QFile script(bin.filePath("xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                     record.toUtf8() + ".tmp\"\nmv \"" + record.toUtf8() + ".tmp\" \"" +
+                     record.toUtf8() + "\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", bin.path().toUtf8() + ":" + oldPath);
+        OpenAbout();
+    }
+    void TearDown() override {
+        qputenv("PATH", oldPath);
+        AboutWindow::TearDown();
+    }
+    // The arguments the opener got, one per line; empty if it never ran.
+    QString Opened() {
+        for (int i = 0; i < 200 && !QFile::exists(record); ++i)
+            QTest::qWait(10);
+        QFile f(record);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir bin;
+    QByteArray oldPath;
+    QString record;
+};
+
+TEST_F(AboutLinks, EmailLinkOpensAMailtoTarget) {
+    QTest::mouseClick(WidgetOf(Form2->Label11), Qt::LeftButton);
+    EXPECT_EQ(Opened(), "mailto:tuner@example.org\n");
+}
+
+TEST_F(AboutLinks, WebLinkOpensExactlyItsText) {
+    QTest::mouseClick(WidgetOf(Form2->Label12), Qt::LeftButton);
+    EXPECT_EQ(Opened(), "http://example.org\n");
+}
+
+TEST_F(AboutLinks, PlainTextIsNoLink) {
+    QTest::mouseClick(WidgetOf(Form2->Label10), Qt::LeftButton);
+    QTest::qWait(300);
+    EXPECT_FALSE(QFile::exists(record));
+}
+
+TEST_F(AboutLinks, WithNothingToOpenTheTargetNothingIsShown) {
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toUtf8());
+    QTest::mouseClick(WidgetOf(Form2->Label12), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(AboutOpen());
+}

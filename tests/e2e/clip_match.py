@@ -1,0 +1,68 @@
+"""The note clips as an independent decoder hears them, and where in a captured output each clip
+starts from its first sample."""
+import struct
+import subprocess
+import tempfile
+
+import numpy as np
+
+PERIOD = 512
+# A start cuts the clip still sounding with a fade of about 4 ms; past this many samples only
+# the new clip is in the output.
+FADE_SAMPLES = 5 * 44100 // 1000
+# Samples compared to call a position the start of a clip: from the end of the fade through
+# the attack, which comes about 30 ms into every clip.
+MATCH_SAMPLES = 4096
+# The service hands the decoder's samples through unchanged; only float rounding may differ.
+EXACT = 1e-4
+
+
+def mpeg_data(clip_path):
+    """The bytes of the data chunk of a RIFF WAVE clip."""
+    with open(clip_path, "rb") as f:
+        wave = f.read()
+    at = 12
+    while at + 8 <= len(wave):
+        chunk_id, size = wave[at:at + 4], struct.unpack_from("<I", wave, at + 4)[0]
+        if chunk_id == b"data":
+            return wave[at + 8:at + 8 + size]
+        at += 8 + size + (size & 1)
+    raise ValueError(f"{clip_path}: no data chunk")
+
+
+def reference_decode(clip_path):
+    """The clip's MPEG frames decoded by the mpg123 program (not by the program under test),
+    every frame kept, as float samples at 44.1 kHz."""
+    with tempfile.NamedTemporaryFile(suffix=".mp3") as mp3:
+        mp3.write(mpeg_data(clip_path))
+        mp3.flush()
+        pcm = subprocess.run(["mpg123", "-q", "--no-gapless", "-e", "f32", "-s", mp3.name],
+                             capture_output=True, check=True).stdout
+    return np.frombuffer(pcm, dtype="<f4").astype(np.float64)
+
+
+def clip_starts(output, clip):
+    """Period boundaries of the output at which the clip starts from its first sample: the
+    output matches the clip sample for sample from the end of the fade through the attack."""
+    span = FADE_SAMPLES + MATCH_SAMPLES
+    last = (len(output) - span) // PERIOD
+    if last < 0:
+        return []
+    candidates = np.arange(last + 1) * PERIOD
+    # A cheap first pass over a short stretch around the clip's loudest early sample.
+    probe = FADE_SAMPLES + int(np.argmax(np.abs(clip[FADE_SAMPLES:span])))
+    probe_slice = np.arange(probe - 16, probe + 16)
+    near = np.max(np.abs(output[candidates[:, None] + probe_slice] - clip[probe_slice]), axis=1)
+    starts = []
+    for start in candidates[near < EXACT]:
+        stretch = output[start + FADE_SAMPLES:start + span]
+        if np.max(np.abs(stretch - clip[FADE_SAMPLES:span])) < EXACT:
+            starts.append(int(start))
+    return starts
+
+
+def starts_of_all_clips(output, clips):
+    """Every clip start in the output, in order, as (sample, clip number)."""
+    found = [(start, number) for number, clip in clips.items()
+             for start in clip_starts(output, clip)]
+    return sorted(found)

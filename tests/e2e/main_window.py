@@ -1,0 +1,130 @@
+"""The real program's main window on a private desktop, driven as a user drives it: by mouse
+clicks on its string buttons and its repeat check box."""
+import subprocess
+import time
+
+TITLE = "Тонелла для гитары версия 1.0b"
+ABOUT_TITLE = "О программе"
+CLIENT_HEIGHT = 142
+BUTTON_SIZE = 73
+REPEAT_BOX = (320, 120, 169, 17)
+# xdotool's "click" holds the button down for 100 ms, and Qt acts on the release: press and
+# release at once instead, so that the moment of the click is known.
+CLICK = ("mousedown", "1", "mouseup", "1")
+
+
+def button_centre(string):
+    """Client coordinates of the middle of the button of string 1..6."""
+    return 8 + 80 * (string - 1) + BUTTON_SIZE // 2, 16 + BUTTON_SIZE // 2
+
+
+class Gestures:
+    """A sequence of clicks and waits run by one xdotool process, so that the gaps between
+    them are timed by xdotool's own sleeps rather than blurred by starting a process for each
+    click. Records when each string press is due, counted from the start of the sequence."""
+
+    def __init__(self, window):
+        self.window = window
+        self.args = []
+        self.elapsed = 0.0
+        self.presses = []  # (string, seconds after the start)
+
+    def _click_at(self, x, y):
+        self.args += ["mousemove", *self.window.screen_point(x, y), *CLICK]
+
+    def press(self, string):
+        self.presses.append((string, self.elapsed))
+        self._click_at(*button_centre(string))
+        return self
+
+    def click_repeat_box(self):
+        left, top, _, height = REPEAT_BOX
+        self._click_at(left + 8, top + height // 2)
+        return self
+
+    def open_about(self):
+        """Chooses "О программе" from the first menu."""
+        self.args += ["mousemove", *self.window.menu_point(), *CLICK, "sleep", "0.3",
+                      "key", "Down", "Return"]
+        self.elapsed += 0.3
+        return self
+
+    def minimise(self):
+        self.args += ["windowminimize", "--sync", self.window.window]
+        return self
+
+    def wait(self, seconds):
+        self.args += ["sleep", f"{seconds:.3f}"]
+        self.elapsed += seconds
+        return self
+
+    def run(self):
+        """Performs the sequence; returns the monotonic time just before it began."""
+        began = time.monotonic()
+        subprocess.run(["xdotool", *self.args], env=self.window.desktop.env, check=True,
+                       capture_output=True, timeout=self.elapsed + 30)
+        return began
+
+
+class MainWindow:
+    def __init__(self, desktop, program, extra_env):
+        self.desktop = desktop
+        self.process = desktop.start(program, extra_env)
+        self.window = desktop.wait_window(TITLE)
+        x, y, _, height = desktop.geometry(self.window)
+        # The menu bar stands above the client area inside the window.
+        self.origin = (x, y + height - CLIENT_HEIGHT)
+        self.menu_bar = (x, y)
+
+    def menu_point(self):
+        """Screen point of the first menu, "Программа"; its first command is "О программе"."""
+        return str(self.menu_bar[0] + 25), str(self.menu_bar[1] + 10)
+
+    def screen_point(self, x, y):
+        return str(self.origin[0] + x), str(self.origin[1] + y)
+
+    def gestures(self):
+        return Gestures(self)
+
+    def press(self, string):
+        """Presses one string's button; returns the monotonic time just before."""
+        return self.gestures().press(string).run()
+
+    def click_repeat_box(self):
+        return self.gestures().click_repeat_box().run()
+
+    def is_viewable(self):
+        return "IsViewable" in self.desktop.run("xwininfo", "-id", self.window).stdout
+
+    def visible_windows(self):
+        """The program's mapped windows."""
+        found = self.desktop.run("xdotool", "search", "--onlyvisible", "--pid",
+                                 str(self.process.pid), check=False).stdout.split()
+        return sorted(set(found))
+
+    def wait_listed(self, title, listed=True, timeout=5):
+        """Waits until the window manager lists (or no longer lists) a window of that title."""
+        deadline = time.monotonic() + timeout
+        while (title in self.listed_windows()) != listed:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{title!r} {'never shown' if listed else 'still shown'}")
+            time.sleep(0.05)
+
+    def listed_windows(self):
+        """Titles of the windows the window manager lists."""
+        lines = self.desktop.run("wmctrl", "-l").stdout.splitlines()
+        return [(line.split(None, 3) + [""])[3] for line in lines]
+
+    def close(self, timeout=10):
+        """Asks the window to close as the desktop does and returns the exit code, or None
+        when the program had to be killed."""
+        try:
+            if self.process.poll() is None:
+                self.desktop.run("wmctrl", "-i", "-c", self.window, check=False)
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+        finally:
+            self.desktop.stderr.close()

@@ -48,6 +48,11 @@ class PulseServer:
         self.process = None
 
     def __enter__(self):
+        self.start()
+        return self
+
+    def start(self):
+        """Starts the server (again, after kill) and waits until it answers."""
         env = dict(os.environ, **self.env)
         with open(self.log_path, "ab") as log:
             # Nothing loaded but our socket and the null sink; --system=false lets it run as
@@ -62,15 +67,19 @@ class PulseServer:
             if self.process.poll() is not None:
                 raise AssertionError(f"pulseaudio exited at start:\n{self.log_tail()}")
             if subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode == 0:
-                return self
+                return
             time.sleep(0.1)
         raise AssertionError("pulseaudio did not come up")
 
     def __exit__(self, *exc):
-        if self.process.poll() is None:
+        self.kill()
+        self.work.cleanup()
+
+    def kill(self):
+        """Ends the server at once, as a crash would."""
+        if self.process and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        self.work.cleanup()
 
     def log_tail(self, chars=3000):
         with open(self.log_path, "rb") as log:

@@ -6,10 +6,8 @@ must sound again once a new server is up.
 usage: e2e_pulse.py DRIVER CLIP1.wav ... CLIP6.wav
 """
 
-import ctypes
 import os
 import re
-import signal
 import subprocess
 import sys
 import tempfile
@@ -19,78 +17,11 @@ import numpy as np
 
 import sound_analysis as sa
 
-SINK = "tonella_null"
-SINK_RATE = 48000
+# The private server is shared with the program's end-to-end tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from pulse_server import SINK_RATE, PulseServer, die_with_parent, stop_recording  # noqa: E402
+
 NOMINAL_HZ = [329.63, 246.94, 196.00, 146.83, 110.00, 82.41]
-
-
-def die_with_parent():
-    # Children must not outlive this script, even when it is killed on a time-out.
-    ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGKILL)
-
-
-class PulseServer:
-    def __init__(self, work):
-        self.work = work
-        self.socket = os.path.join(work, "native")
-        for sub in ("home", "runtime", "state"):
-            os.makedirs(os.path.join(work, sub), exist_ok=True)
-        self.script = os.path.join(work, "server.pa")
-        with open(self.script, "w") as f:
-            f.write(f"load-module module-native-protocol-unix socket={self.socket} "
-                    "auth-anonymous=1\n"
-                    f"load-module module-null-sink sink_name={SINK} rate={SINK_RATE} "
-                    "norewinds=1\n"
-                    f"set-default-sink {SINK}\n")
-        client_conf = os.path.join(work, "client.conf")
-        with open(client_conf, "w") as f:
-            f.write("autospawn = no\n")
-        self.env = dict(os.environ, HOME=os.path.join(work, "home"),
-                        XDG_RUNTIME_DIR=os.path.join(work, "runtime"),
-                        PULSE_RUNTIME_PATH=os.path.join(work, "runtime"),
-                        PULSE_STATE_PATH=os.path.join(work, "state"),
-                        PULSE_CLIENTCONFIG=client_conf, PULSE_SERVER=f"unix:{self.socket}")
-        self.process = None
-        self.log = open(os.path.join(work, "server.log"), "ab")
-
-    def start(self):
-        # --system=false with -n and our own script: a per-user style daemon that also runs
-        # as root, with nothing loaded but the socket and the null sink.
-        self.process = subprocess.Popen(
-            ["pulseaudio", "--daemonize=no", "--system=false", "-n", "-F", self.script,
-             "--exit-idle-time=-1", "--use-pid-file=no", "--disallow-exit=yes",
-             "--log-target=stderr"],
-            env=self.env, stdout=self.log, stderr=self.log, preexec_fn=die_with_parent)
-        deadline = time.monotonic() + 15
-        while time.monotonic() < deadline:
-            if self.process.poll() is not None:
-                raise AssertionError("pulseaudio exited at start; see server.log")
-            ready = subprocess.run(["pactl", "info"], env=self.env, capture_output=True)
-            if ready.returncode == 0:
-                return
-            time.sleep(0.1)
-        raise AssertionError("pulseaudio did not come up")
-
-    def kill(self):
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-
-    def record(self, path):
-        return subprocess.Popen(
-            ["parec", "--latency-msec=20", "-d", f"{SINK}.monitor", "--format=float32le",
-             f"--rate={SINK_RATE}", "--channels=1", "--raw"],
-            env=self.env, stdout=open(path, "wb"), stderr=self.log, preexec_fn=die_with_parent)
-
-
-def stop(process):
-    if process.poll() is None:
-        process.send_signal(signal.SIGINT)
-        try:
-            process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 def driver_command(driver, clips, events, tail_ms=1700):
@@ -147,10 +78,10 @@ def play_each_clip(server, driver, clips, work):
         recorder = server.record(path)
         time.sleep(0.3)
         run = subprocess.run(driver_command(driver, clips, [f"{n}@0"]), env=dict(
-            server.env, SDL_AUDIODRIVER="pulseaudio"), capture_output=True, text=True,
+            os.environ, **server.env, SDL_AUDIODRIVER="pulseaudio"), capture_output=True, text=True,
             timeout=30, preexec_fn=die_with_parent)
         time.sleep(0.2)
-        stop(recorder)
+        stop_recording(recorder)
         check(results(run.stdout) == ["1"], f"clip {n}: the call returns true")
         check_recording(path, clip, nominal, f"clip {n}")
 
@@ -160,7 +91,7 @@ def survive_server_loss(server, driver, clips, work):
     # by about 4.5 s; play at 5.5 s (must sound).
     driver_run = subprocess.Popen(
         driver_command(driver, clips, ["1@0", "1@2500", "1@5500"]),
-        env=dict(server.env, SDL_AUDIODRIVER="pulseaudio"), stdout=subprocess.PIPE,
+        env=dict(os.environ, **server.env, SDL_AUDIODRIVER="pulseaudio"), stdout=subprocess.PIPE,
         stderr=subprocess.PIPE, text=True, preexec_fn=die_with_parent)
     try:
         time.sleep(1.2)
@@ -170,7 +101,7 @@ def survive_server_loss(server, driver, clips, work):
         path = os.path.join(work, "after_restart.raw")
         recorder = server.record(path)
         stdout, _ = driver_run.communicate(timeout=30)
-        stop(recorder)
+        stop_recording(recorder)
     finally:
         if driver_run.poll() is None:
             driver_run.kill()
@@ -185,17 +116,13 @@ def main():
     if missing:
         sys.exit(f"FAIL: clip files missing (written by the clip builder): {missing}")
     with tempfile.TemporaryDirectory(prefix="pulse_e2e_") as work:
-        server = PulseServer(work)
-        try:
-            server.start()
-            play_each_clip(server, driver, clips, work)
-            survive_server_loss(server, driver, clips, work)
-        except Exception:
-            with open(os.path.join(work, "server.log"), "rb") as log:
-                sys.stderr.write(log.read().decode(errors="replace")[-3000:])
-            raise
-        finally:
-            server.kill()
+        with PulseServer() as server:
+            try:
+                play_each_clip(server, driver, clips, work)
+                survive_server_loss(server, driver, clips, work)
+            except Exception:
+                sys.stderr.write(server.log_tail())
+                raise
     print("pulseaudio: passed")
 
 

@@ -1,35 +1,14 @@
 """Helpers shared by the end-to-end sound tests: clip files, reference decoding with the
 mpg123 program, and pitch measurement."""
 
-import struct
-import subprocess
-import tempfile
+import os
+import sys
 
 import numpy as np
 
-
-def mpeg_data(clip_path):
-    """The bytes of the data chunk of a RIFF WAVE clip."""
-    with open(clip_path, "rb") as f:
-        wave = f.read()
-    at = 12
-    while at + 8 <= len(wave):
-        chunk_id, size = wave[at:at + 4], struct.unpack_from("<I", wave, at + 4)[0]
-        if chunk_id == b"data":
-            return wave[at + 8:at + 8 + size]
-        at += 8 + size + (size & 1)
-    raise ValueError(f"{clip_path}: no data chunk")
-
-
-def reference_decode(clip_path):
-    """Decodes the clip's MPEG frames with the mpg123 program, independently of the
-    service, as float samples at the stream's rate."""
-    with tempfile.NamedTemporaryFile(suffix=".mp3") as mp3:
-        mp3.write(mpeg_data(clip_path))
-        mp3.flush()
-        pcm = subprocess.run(["mpg123", "-q", "--no-gapless", "-e", "f32", "-s", mp3.name],
-                             capture_output=True, check=True).stdout
-    return np.frombuffer(pcm, dtype="<f4").astype(np.float64)
+# Reading and independently decoding the clip files is shared with the program's end-to-end tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from clip_match import mpeg_data, reference_decode  # noqa: E402,F401
 
 
 def read_f32(path):

@@ -25,9 +25,8 @@ CLIP_PATHS = [sys.argv.pop(1) for _ in range(6)]
 # schedule (so a slow drift fails too).
 TICK_TOLERANCE = 0.005
 # A later press sounds at its planned time after the first press's sound. Each press goes
-# through xdotool, the X server and Qt, the first press of a string also decodes its clip, and
-# the sound waits for the next block (1.1 ms here): together up to some 15 ms either way on a
-# busy machine. A repeat that took over the press's start would be a second late.
+# through xdotool, the X server and Qt, and the sound waits for the next block (1.1 ms here):
+# together up to some 15 ms either way on a busy machine. A repeat that took over the press's start would be a second late.
 AT_ONCE = (-0.015, 0.030)
 
 

@@ -105,4 +105,14 @@ TEST(SoundServiceTest, RefusesUnplayableDataWithTheDeviceOpen) {
     EXPECT_TRUE(service.Play(Clip().data(), Clip().size()));
 }
 
+TEST(SoundServiceTest, PreloadDecodesWithoutADevice) {
+    setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+    auto& service = SoundService::Instance();
+    static const Bytes garbage(4096, 0x5A);
+    EXPECT_TRUE(service.Preload(Clip().data(), Clip().size()));
+    EXPECT_FALSE(service.Preload(garbage.data(), garbage.size()));
+    EXPECT_FALSE(service.Preload(nullptr, 0));
+    EXPECT_FALSE(service.Play(Clip().data(), Clip().size())) << "no device to play on";
+}
+
 } // namespace

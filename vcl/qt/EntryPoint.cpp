@@ -9,21 +9,21 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "vcl/qt/sound/SoundService.h"
+#include "vcl/qt/PrepareSound.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
 namespace {
 
-// Opens the sound output once the first window has been painted: the first press then costs
-// no device set-up, and the window does not wait for the sound server to appear.
+// Gets the sound ready once the first window has been painted: the first press then costs no
+// device set-up or decoding, and the window does not wait for the sound server to appear.
 class PrepareSoundAfterFirstPaint : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !done_) {
             done_ = true;
             QCoreApplication::instance()->removeEventFilter(this);
-            QTimer::singleShot(0, [] { vcl::qt::SoundService::Instance().Prepare(); });
+            QTimer::singleShot(0, [] { vcl::qt::PrepareSound(HInstance); });
         }
         return QObject::eventFilter(watched, event);
     }

@@ -1,8 +1,12 @@
 // PlaySoundA over the sound service: resource clips only, played asynchronously.
 #include "vcl/MMSystem.h"
 #include "vcl/Resources.h"
+#include "vcl/qt/ModuleResources.h"
 #include "vcl/qt/PlaySoundObserver.h"
+#include "vcl/qt/PrepareSound.h"
 #include "vcl/qt/sound/SoundService.h"
+
+#include <string_view>
 
 namespace vcl::qt {
 
@@ -15,6 +19,17 @@ PlaySoundObserver& Observer() {
 
 void SetPlaySoundObserver(PlaySoundObserver observer) {
     Observer() = std::move(observer);
+}
+
+void PrepareSound(HMODULE module) {
+    auto& service = SoundService::Instance();
+    service.Prepare();
+    const auto* table = reinterpret_cast<const Module*>(module);
+    for (std::size_t i = 0; table && i < table->count; ++i) {
+        const ResourceEntry& e = table->entries[i];
+        if (e.type.name && std::string_view(e.type.name) == "WAVE")
+            service.Preload(e.data, e.size);
+    }
 }
 
 } // namespace vcl::qt

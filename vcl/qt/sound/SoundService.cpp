@@ -26,6 +26,11 @@ bool SoundService::Prepare() {
     return output_->Open();
 }
 
+bool SoundService::Preload(const std::uint8_t* wave, std::size_t size) {
+    const std::lock_guard lock(mutex_);
+    return DecodedClip(wave, size) != nullptr;
+}
+
 const std::vector<float>* SoundService::DecodedClip(const std::uint8_t* wave, std::size_t size) {
     if (wave == nullptr) {
         return nullptr;

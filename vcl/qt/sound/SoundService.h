@@ -25,6 +25,9 @@ public:
     // Opens the output in advance (the program calls this once its window is up, off the
     // press path); false when no device can be had. Play works without it.
     bool Prepare();
+    // Decodes a clip ahead of its first Play, so that press costs no decoding either;
+    // false when the data is not a playable clip. Needs no output device.
+    bool Preload(const std::uint8_t* wave, std::size_t size);
 
 private:
     SoundService();

@@ -127,9 +127,10 @@ bool TControl::ReadProperty(const String& name, const TDefinitionValue& value,
         Visible = value.AsBoolean();
     else if (name == "Enabled")
         Enabled = value.AsBoolean();
-    else if (name == "Color")
-        Color = ColorFromIdentifier(value), ParentColor = false;
-    else if (name == "ParentColor")
+    else if (name == "Color") {
+        Color = ColorFromIdentifier(value);
+        ParentColor = false;
+    } else if (name == "ParentColor")
         ParentColor = value.AsBoolean();
     else if (name == "ParentFont")
         ParentFont = value.AsBoolean();

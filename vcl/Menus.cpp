@@ -71,9 +71,10 @@ TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner) {}
 
 bool TMainMenu::ReadProperty(const String& name, const TDefinitionValue& value,
                              TPropertyReader& reader) {
-    // Menus carry no properties of their own beyond those listed here.
-    if (name == "Left" || name == "Top")
-        return value.AsInteger(), true; // design-time position of the icon: not shown at run time
+    if (name == "Left" || name == "Top") {
+        value.AsInteger(); // design-time position of the icon: not shown at run time
+        return true;
+    }
     return TComponent::ReadProperty(name, value, reader);
 }
 

@@ -39,6 +39,9 @@ class MainWindowOnADesktop(unittest.TestCase):
         self.assertEqual(minimum, maximum)
         self.assertTrue(minimum.startswith("493 by "), minimum)
         self.assertIn('"tonella"', hints)
+        # The caption is exactly the form's: the application's title is not appended.
+        name = self.desktop.run("xprop", "-id", self.window, "_NET_WM_NAME").stdout
+        self.assertEqual(name.split("=", 1)[1].strip(), '"%s"' % TITLE)
         # openbox drops the maximise action for a window that asked for no maximise button.
         actions = self.desktop.run("xprop", "-id", self.window, "_NET_WM_ALLOWED_ACTIONS").stdout
         self.assertNotIn("_NET_WM_ACTION_MAXIMIZE_HORZ", actions)

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -213,6 +214,21 @@ protected:
         AboutWindow::TearDown();
     }
     // The arguments the opener got, one per line; empty if it never ran.
+    // Children of this process that have ended but were never reaped.
+    static int Zombies() {
+        int zombies = 0;
+        for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile stat("/proc/" + pid + "/stat");
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // pid (comm) state ppid ...: the command name may hold spaces, so read after ')'.
+            QList<QByteArray> fields = stat.readAll().split(')').last().split(' ');
+            if (fields.size() > 2 && fields[1] == "Z" && fields[2].toLongLong() == getpid())
+                ++zombies;
+        }
+        return zombies;
+    }
+
     QString Opened() {
         for (int i = 0; i < 200 && !QFile::exists(record); ++i)
             QTest::qWait(10);
@@ -228,6 +244,8 @@ protected:
 TEST_F(AboutLinks, EmailLinkOpensAMailtoTarget) {
     QTest::mouseClick(WidgetOf(Form2->Label11), Qt::LeftButton);
     EXPECT_EQ(Opened(), "mailto:tuner@example.org\n");
+    QTest::qWait(200);
+    EXPECT_EQ(Zombies(), 0) << "the opener was left unreaped";
 }
 
 TEST_F(AboutLinks, WebLinkOpensExactlyItsText) {

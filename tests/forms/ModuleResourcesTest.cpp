@@ -1,0 +1,53 @@
+// The executable's own resources, looked up by type, name and language as the program and
+// the sound service look them up.
+#include "vcl/Resources.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+QByteArray ResourceBytes(HRSRC res) {
+    return QByteArray(static_cast<const char*>(LockResource(LoadResource(HInstance, res))),
+                      SizeofResource(HInstance, res));
+}
+
+} // namespace
+
+TEST(ModuleResources, ClipsAreWaveResourcesInRussianWithTheirExactBytes) {
+    const int sizes[] = {10054, 10054, 10470, 10678, 10678, 11302};
+    for (int n = 1; n <= 6; ++n) {
+        std::string name = "CLIP" + std::to_string(n);
+        SCOPED_TRACE(name);
+        HRSRC res = FindResourceExA(HInstance, "WAVE", name.c_str(), LANG_RUSSIAN_RUSSIA);
+        ASSERT_NE(res, nullptr);
+        EXPECT_EQ(SizeofResource(HInstance, res), DWORD(sizes[n - 1]));
+        QFile file(QString(CLIP_DIR "/%1.wav").arg(QString::fromStdString(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ResourceBytes(res), file.readAll());
+        // Names compare without regard to case; the plain lookup takes any language.
+        EXPECT_EQ(FindResourceA(HInstance, ("clip" + std::to_string(n)).c_str(), "wave"), res);
+        EXPECT_EQ(FindResourceExA(HInstance, "WAVE", name.c_str(), 0x0409), nullptr);
+    }
+}
+
+TEST(ModuleResources, FormDefinitionsAreDataResources) {
+    for (const char* name : {"TFORM1", "TFORM2"}) {
+        HRSRC res = FindResourceA(HInstance, name, RT_RCDATA);
+        ASSERT_NE(res, nullptr) << name;
+        EXPECT_TRUE(ResourceBytes(res).startsWith("object Form")) << name;
+        EXPECT_EQ(FindResourceA(HInstance, name, "WAVE"), nullptr) << "types are told apart";
+    }
+    EXPECT_EQ(vcl::ResourceOrigin(HInstance, FindResourceA(HInstance, "TFORM1", RT_RCDATA)),
+              "forms/e.dfm");
+}
+
+TEST(ModuleResources, MissingResourcesAreNotFound) {
+    EXPECT_EQ(FindResourceA(HInstance, "CLIP7", "WAVE"), nullptr);
+    EXPECT_EQ(FindResourceA(HInstance, "CLIP", "WAVE"), nullptr);
+    EXPECT_EQ(FindResourceA(HInstance, "CLIP10", "WAVE"), nullptr);
+    EXPECT_EQ(FindResourceA(HInstance, MAKEINTRESOURCEA(1), "WAVE"), nullptr);
+    EXPECT_EQ(FindResourceA(nullptr, "CLIP1", "WAVE"), nullptr);
+    EXPECT_EQ(SizeofResource(HInstance, nullptr), 0u);
+}

@@ -32,8 +32,8 @@ const TPublished<TForm2>& Published() {
 
 TForm2::TForm2(TComponent* Owner) : TForm(Owner) {}
 
-bool TForm2::BindField(const String& name, TComponent& component, bool& known) {
-    return Published().BindField(*this, name, component, known);
+bool TForm2::BindField(const String& name, TComponent& component) {
+    return Published().BindField(*this, name, component);
 }
 
 TMethod TForm2::FindMethod(const String& name) {

@@ -30,7 +30,7 @@ public: // Components and handlers named in Unit2.dfm
 public:
     explicit TForm2(TComponent* Owner);
     String ClassName() const override { return "TForm2"; }
-    bool BindField(const String& name, TComponent& component, bool& known) override;
+    bool BindField(const String& name, TComponent& component) override;
     TMethod FindMethod(const String& name) override;
 };
 

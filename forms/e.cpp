@@ -61,8 +61,8 @@ const TPublished<TForm1>& Published() {
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {}
 
-bool TForm1::BindField(const String& name, TComponent& component, bool& known) {
-    return Published().BindField(*this, name, component, known);
+bool TForm1::BindField(const String& name, TComponent& component) {
+    return Published().BindField(*this, name, component);
 }
 
 TMethod TForm1::FindMethod(const String& name) {

@@ -61,7 +61,7 @@ public: // Components and handlers named in e.dfm
 public:
     explicit TForm1(TComponent* Owner);
     String ClassName() const override { return "TForm1"; }
-    bool BindField(const String& name, TComponent& component, bool& known) override;
+    bool BindField(const String& name, TComponent& component) override;
     TMethod FindMethod(const String& name) override;
 };
 

@@ -36,8 +36,7 @@ TComponent* TComponent::FindComponent(const String& name) const {
     return nullptr;
 }
 
-bool TComponent::ReadProperty(const String& name, const TDefinitionValue&, TPropertyReader&) {
-    (void)name;
+bool TComponent::ReadProperty(const String&, const TDefinitionValue&, TPropertyReader&) {
     return false;
 }
 

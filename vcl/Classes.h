@@ -86,12 +86,11 @@ public:
         return *this;
     }
 
-    // Assigns the field of that name; false when there is none or its class does not match.
-    // A component without a field is fine: the form finds it by name.
-    bool BindField(Form& form, const String& name, TComponent& c, bool& known) const {
+    // Assigns the field of that name; false when its class does not match. A component
+    // without a field is fine: the form finds it by name.
+    bool BindField(Form& form, const String& name, TComponent& c) const {
         auto it = fields_.find(name);
-        known = it != fields_.end();
-        return !known || it->second(form, c);
+        return it == fields_.end() || it->second(form, c);
     }
     TMethod FindMethod(Form& form, const String& name) const {
         auto it = methods_.find(name);

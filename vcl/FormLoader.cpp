@@ -93,8 +93,7 @@ private:
         c->Name = def.name;
         c->BeginLoading();
         loaded_.push_back(c);
-        bool known = false;
-        if (!form_.BindField(def.name, *c, known))
+        if (!form_.BindField(def.name, *c))
             Fail(def.line,
                  "field " + def.name + " of " + form_.ClassName() + " is not a " + def.className);
         Guard(def.line, [&] { container.InsertChild(*c); });

@@ -34,7 +34,7 @@ public:
     void Create();
 
     // The form class's published fields and handlers, for the definition reader.
-    virtual bool BindField(const String& name, TComponent& component, bool& known) = 0;
+    virtual bool BindField(const String& name, TComponent& component) = 0;
     virtual TMethod FindMethod(const String& name) = 0;
 
     backend::FormPeer& FormPeer() const;

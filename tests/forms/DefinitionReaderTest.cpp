@@ -23,8 +23,8 @@ public:
 
     using TForm::TForm;
     String ClassName() const override { return "TProbeForm"; }
-    bool BindField(const String& name, TComponent& c, bool& known) override {
-        return Table().BindField(*this, name, c, known);
+    bool BindField(const String& name, TComponent& c) override {
+        return Table().BindField(*this, name, c);
     }
     TMethod FindMethod(const String& name) override { return Table().FindMethod(*this, name); }
 

@@ -45,7 +45,7 @@ def main():
         sys.exit("usage: bench_repeat_period.py PROGRAM CLIP1.wav [TICKS]")
     program, clip_path = sys.argv[1], sys.argv[2]
     ticks = int(sys.argv[3]) if len(sys.argv) > 3 else 60
-    clip = clip_match.reference_decode(clip_path)
+    clip = clip_match.played_content(clip_path)
     times, block_seconds = clip_start_times(program, clip, ticks)
     if len(times) != ticks + 1:
         sys.exit(f"expected the press and {ticks} repeats, found {len(times)} clip starts")

@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
     qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev
     fonts-wine
-    libsdl2-dev libmpg123-dev libmp3lame-dev
+    libpulse-dev libsdl2-dev libmpg123-dev libmp3lame-dev
     mpg123 ffmpeg sox
     xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
     pulseaudio pulseaudio-utils

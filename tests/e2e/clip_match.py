@@ -15,6 +15,9 @@ FADE_SAMPLES = 5 * 44100 // 1000
 MATCH_SAMPLES = 4096
 # The service hands the decoder's samples through unchanged; only float rounding may differ.
 EXACT = 1e-4
+# Every Layer III decoder puts the encoder's and its own delay, 1105 samples of near-silence,
+# before a clip's content; the program plays from the content on.
+LEAD_IN = 1105
 
 
 def mpeg_data(clip_path):
@@ -39,6 +42,12 @@ def reference_decode(clip_path):
         pcm = subprocess.run(["mpg123", "-q", "--no-gapless", "-e", "f32", "-s", mp3.name],
                              capture_output=True, check=True).stdout
     return np.frombuffer(pcm, dtype="<f4").astype(np.float64)
+
+
+def played_content(clip_path):
+    """What the program plays of a clip: the independent decoder's output from the end of the
+    lead-in on."""
+    return reference_decode(clip_path)[LEAD_IN:]
 
 
 def clip_starts(output, clip):

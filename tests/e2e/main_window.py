@@ -115,6 +115,11 @@ class MainWindow:
         lines = self.desktop.run("wmctrl", "-l").stdout.splitlines()
         return [(line.split(None, 3) + [""])[3] for line in lines]
 
+    def stderr_text(self):
+        """What the program has written to its standard error so far."""
+        self.desktop.stderr.seek(0)
+        return self.desktop.stderr.read()
+
     def close(self, timeout=10):
         """Asks the window to close as the desktop does and returns the exit code, or None
         when the program had to be killed."""

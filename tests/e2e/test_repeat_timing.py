@@ -35,7 +35,7 @@ def setUpModule():
     missing = [p for p in CLIP_PATHS if not os.path.exists(p)]
     if missing:
         raise AssertionError(f"clip files missing (written by the clip builder): {missing}")
-    CLIPS = {n: clip_match.reference_decode(p) for n, p in enumerate(CLIP_PATHS, start=1)}
+    CLIPS = {n: clip_match.played_content(p) for n, p in enumerate(CLIP_PATHS, start=1)}
 
 
 class Session:

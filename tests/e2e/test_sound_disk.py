@@ -30,7 +30,7 @@ def setUpModule():
     missing = [p for p in CLIP_PATHS if not os.path.exists(p)]
     if missing:
         raise AssertionError(f"clip files missing (written by the clip builder): {missing}")
-    CLIPS = {n: clip_match.reference_decode(p) for n, p in enumerate(CLIP_PATHS, start=1)}
+    CLIPS = {n: clip_match.played_content(p) for n, p in enumerate(CLIP_PATHS, start=1)}
 
 
 class SoundOfPresses(unittest.TestCase):
@@ -120,10 +120,12 @@ class SoundOfPresses(unittest.TestCase):
 
 class WithoutAnAudioDevice(unittest.TestCase):
     CASES = {
-        "no such audio driver": lambda work: {"SDL_AUDIODRIVER": "nonexistent"},
-        "PulseAudio with no server": lambda work: {
-            "SDL_AUDIODRIVER": "pulseaudio", "PULSE_SERVER": f"unix:{work}/no-server",
-            "PULSE_RUNTIME_PATH": work, "PULSE_CLIENTCONFIG": os.path.join(work, "client.conf")},
+        "no such audio driver asked of SDL": lambda work: {"SDL_AUDIODRIVER": "nonexistent"},
+        # No sound server answers, so the program falls back to ALSA, which finds no sound
+        # card here: ALSA has plenty to say about that, the program nothing.
+        "no sound server and no sound card": lambda work: {
+            "PULSE_SERVER": f"unix:{work}/no-server", "HOME": work,
+            "PULSE_CLIENTCONFIG": os.path.join(work, "client.conf")},
     }
 
     def test_presses_are_silent_and_show_nothing(self):
@@ -133,7 +135,7 @@ class WithoutAnAudioDevice(unittest.TestCase):
                     f.write("autospawn = no\n")
                 # A fallback to the disk driver would write here.
                 stray = os.path.join(work, "stray.raw")
-                env = dict(make_env(work), SDL_DISKAUDIOFILE=stray)
+                env = dict(make_env(work), SDL_DISKAUDIOFILE=stray, XDG_RUNTIME_DIR=work)
                 window = MainWindow(desktop, PROGRAM, env)
                 try:
                     main_only = window.visible_windows()
@@ -149,6 +151,7 @@ class WithoutAnAudioDevice(unittest.TestCase):
                     self.assertEqual(window.visible_windows(), main_only, "no window appears")
                     self.assertEqual(len(window.listed_windows()), 1, window.listed_windows())
                     self.assertFalse(os.path.exists(stray), "no sound was written anywhere")
+                    self.assertEqual(window.stderr_text(), "", "nothing is printed")
                 finally:
                     code = window.close()
                 self.assertEqual(code, 0, "the program still answers and ends cleanly")

@@ -70,7 +70,7 @@ class SixStringsThroughPulseAudio(unittest.TestCase):
         previous_lag = None
         for expected, path in zip(EXPECTED, CLIP_PATHS):
             with self.subTest(string=expected.number, note=expected.note):
-                reference = at_sink_rate(clip_match.reference_decode(path))
+                reference = at_sink_rate(clip_match.played_content(path))
                 # Clip n comes after clip n-1, one gap later.
                 lag = search_from + find_lag(recording[search_from:], reference)
                 heard = recording[lag:lag + len(reference)]

@@ -68,4 +68,37 @@ TEST(Mp3DecoderTest, RefusesWhatIsNotTheDeclaredLayerThreeAudio) {
     }
 }
 
+TEST(Mp3DecoderTest, LeadInIsSkippedUpToTheFirstAudibleSample) {
+    constexpr std::size_t kLeadIn = Mp3Decoder::kLeadInSamples;
+    // Near-silence before the content, as a Layer III decoder gives it (pre-echo of -50 dBFS).
+    std::vector<float> clip(kLeadIn + 500, 0.003f);
+    struct Case {
+        const char* name;
+        std::size_t loudAt; // first sample above the audible level, or none
+        std::size_t length;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"content after the lead-in", kLeadIn + 10, clip.size(), kLeadIn},
+        {"content right at the lead-in's end", kLeadIn, clip.size(), kLeadIn},
+        {"content inside the lead-in is kept", 700, clip.size(), 700},
+        {"content at the first sample", 0, clip.size(), 0},
+        {"shorter than the lead-in, silent", clip.size(), 300, 300},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> samples(clip.begin(), clip.begin() + c.length);
+        if (c.loudAt < samples.size()) {
+            samples[c.loudAt] = -0.5f;
+        }
+        EXPECT_EQ(Mp3Decoder::LeadInLength(samples), c.expected) << c.name;
+    }
+}
+
+TEST(Mp3DecoderTest, TheFixtureClipsLeadInIsInaudible) {
+    const Bytes clipBytes = ReadFile(SOUND_FIXTURE_CLIP);
+    const auto clip = vcl::qt::WaveClip::Parse(clipBytes);
+    const auto samples = Mp3Decoder::Decode(clip.MpegData(), 44100, 1).value();
+    EXPECT_EQ(Mp3Decoder::LeadInLength(samples), Mp3Decoder::kLeadInSamples);
+}
+
 } // namespace

@@ -1,11 +1,11 @@
 #include "vcl/qt/sound/SoundService.h"
 #include "RiffBuilder.h"
-#include "vcl/qt/sound/AudioOutput.h"
 #include "vcl/qt/sound/Mp3Decoder.h"
 #include "vcl/qt/sound/WaveClip.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -26,9 +26,12 @@ const Bytes& Clip() {
     return clip;
 }
 
-std::vector<float> DecodedClip() {
+// What the service plays of the fixture: its decoded content, after the codec's lead-in.
+std::vector<float> ClipContent() {
     const auto clip = vcl::qt::WaveClip::Parse(Clip());
-    return vcl::qt::Mp3Decoder::Decode(clip.MpegData(), 44100, 1).value();
+    auto samples = vcl::qt::Mp3Decoder::Decode(clip.MpegData(), 44100, 1).value();
+    samples.erase(samples.begin(), samples.begin() + vcl::qt::Mp3Decoder::kLeadInSamples);
+    return samples;
 }
 
 std::vector<float> ReadFloats(const std::filesystem::path& path) {
@@ -43,56 +46,66 @@ void UseDiskDriver(const std::filesystem::path& output) {
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
 }
 
-TEST(SoundServiceTest, WithoutADeviceFailsFastAndPlaysOnceOneAppears) {
+// Plays until a call finds the output ready, as presses would; false when none does in time.
+bool PlayWhenReady(SoundService& service, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!service.Play(Clip().data(), Clip().size())) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(SoundServiceTest, WithoutADeviceCallsReturnAtOnceAndTheFirstCallOnceOneAppearsSounds) {
     setenv("SDL_AUDIODRIVER", "nonexistent", 1);
     auto& service = SoundService::Instance();
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_FALSE(service.Prepare());
-    EXPECT_FALSE(service.Play(Clip().data(), Clip().size()));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+    service.Prepare();
+    // Each call finds no device and asks for another try, off the calling thread; none waits
+    // for the drivers' probing.
+    for (int i = 0; i < 5; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_FALSE(service.Play(Clip().data(), Clip().size()));
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_STREQ(service.OutputName(), "none");
 
+    // A device appears: the next call cannot know yet, but its clip sounds once the device
+    // is open, from its first sample of content.
     const auto output = std::filesystem::temp_directory_path() /
                         ("sound_service_test_" + std::to_string(getpid()) + ".raw");
     UseDiskDriver(output);
-    // After a failure the drivers are probed again only once the retry interval is over.
-    EXPECT_FALSE(service.Play(Clip().data(), Clip().size()));
-    std::this_thread::sleep_for(vcl::qt::AudioOutput::kRetryInterval);
-    EXPECT_TRUE(service.Play(Clip().data(), Clip().size()));
+    service.Play(Clip().data(), Clip().size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_STREQ(service.OutputName(), "disk");
     // Once open, the device is kept even though the environment now names no driver.
     setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_TRUE(service.Play(Clip().data(), Clip().size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-    // The clip starts with the first block written, or the second when the device wrote a
-    // block of silence while starting. The disk driver writes through a stdio buffer, so only
-    // a part well behind the play position is read.
+    // The disk driver writes through a stdio buffer, so only a part well behind the play
+    // position is read: the start of the first clip.
     const auto written = ReadFloats(output);
     std::filesystem::remove(output);
-    const auto expected = DecodedClip();
+    const auto expected = ClipContent();
     const std::size_t compared = 8192;
-    const std::size_t period = vcl::qt::AudioOutput::kPeriodFrames;
-    ASSERT_GE(written.size(), compared + period);
-    const auto clipStartsAt = [&](std::size_t start) {
-        for (std::size_t i = 0; i < start; ++i) {
-            if (written[i] != 0.0f) {
-                return false;
-            }
-        }
-        for (std::size_t i = 0; i < compared; ++i) {
-            if (std::abs(written[start + i] - expected[i]) > 1e-6f) {
-                return false;
-            }
-        }
-        return true;
-    };
-    EXPECT_TRUE(clipStartsAt(0) || clipStartsAt(period));
+    const auto sounding = [](float sample) { return sample != 0.0f; };
+    const auto firstWritten = std::find_if(written.begin(), written.end(), sounding);
+    const auto firstExpected = std::find_if(expected.begin(), expected.end(), sounding);
+    const auto start = firstWritten - (firstExpected - expected.begin());
+    ASSERT_GE(start, written.begin()) << "the clip began with a cut-off start";
+    ASSERT_GE(written.end() - start, static_cast<std::ptrdiff_t>(compared)) << "nothing sounded";
+    for (std::size_t i = 0; i < compared; ++i) {
+        ASSERT_NEAR(start[static_cast<std::ptrdiff_t>(i)], expected[i], 1e-6f) << "sample " << i;
+    }
 }
 
 TEST(SoundServiceTest, RefusesUnplayableDataWithTheDeviceOpen) {
     UseDiskDriver("/dev/null");
     auto& service = SoundService::Instance();
-    ASSERT_TRUE(service.Prepare());
+    service.Prepare();
+    ASSERT_TRUE(PlayWhenReady(service, std::chrono::seconds(10)));
     static const Bytes garbage(4096, 0x5A);
     static const Bytes halfClip(Clip().begin(), Clip().begin() + Clip().size() / 2);
     static const Bytes otherRate = MakeClip(MpegDataOf(Clip()), {.sampleRate = 22050});

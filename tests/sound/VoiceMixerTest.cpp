@@ -1,4 +1,4 @@
-#include "vcl/qt/sound/VoiceMixer.h"
+#include "vcl/qt/sound/sdl/VoiceMixer.h"
 
 #include <gtest/gtest.h>
 

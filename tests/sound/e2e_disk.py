@@ -19,9 +19,10 @@ PERIOD = 512
 FADE_LIMIT = int(0.005 * RATE)
 
 
-def run_driver(driver, clips, events, env_changes, tail_ms=1700):
+def run_driver(driver, clips, events, env_changes, tail_ms=1700, prepare=False):
     env = dict(os.environ, **env_changes)
-    command = [driver, "--tail-ms", str(tail_ms), *clips, "--", *events]
+    command = [driver, *(["--prepare"] if prepare else []), "--tail-ms", str(tail_ms), *clips,
+               "--", *events]
     result = subprocess.run(command, env=env, capture_output=True, text=True, timeout=30)
     if result.returncode != 0:
         raise AssertionError(f"driver failed ({result.returncode}): {result.stderr}")
@@ -42,10 +43,12 @@ def check(condition, message):
 
 def first_sample(driver, clips, work):
     output = os.path.join(work, "out.raw")
+    # No device is open at the call: it opens off the calling thread, and the clip sounds as
+    # soon as it is.
     starts, _ = run_driver(driver, clips, ["3@0"], disk_env(output))
-    check(starts[0]["result"] == "1", "starting clip 3 succeeds")
+    check(int(starts[0]["call_us"]) < 100_000, "the call returns before the device is open")
     written = sa.read_f32(output)
-    reference = sa.reference_decode(clips[2])
+    reference = sa.played_content(clips[2])
     check(len(written) >= len(reference) + RATE // 4,
           f"the driver wrote the whole clip and the silence after it ({len(written)} samples)")
     # The device may write a block of silence while it starts, so the clip begins with the
@@ -60,17 +63,17 @@ def first_sample(driver, clips, work):
 
 def cut(driver, clips, work):
     output = os.path.join(work, "out.raw")
-    starts, _ = run_driver(driver, clips, ["1@0", "2@300"], disk_env(output))
+    starts, _ = run_driver(driver, clips, ["1@300", "2@600"], disk_env(output), prepare=True)
     check([s["result"] for s in starts] == ["1", "1"], "both starts succeed")
     written = sa.read_f32(output)
-    first, second = sa.reference_decode(clips[0]), sa.reference_decode(clips[1])
+    first, second = sa.played_content(clips[0]), sa.played_content(clips[1])
     # Positions in the written file: clip 1 starts at `start`, clip 2 at `cut`; clip 1 has
     # played `played` samples when it is cut.
     cut = sa.find_lag(written, second)
     start = sa.find_lag(written[:cut], first[:cut])
     played = cut - start
-    check(start in (0, PERIOD) and np.all(written[:start] == 0.0),
-          f"clip 1 begins with the first or second period (at sample {start})")
+    check(start % PERIOD == 0 and np.all(written[:start] == 0.0),
+          f"clip 1 begins on a period boundary after silence (at sample {start})")
     check(cut % PERIOD == 0, "clip 2 starts on a period boundary")
     requested = (float(starts[1]["at_ms"]) - float(starts[0]["at_ms"])) / 1000.0
     # The disk driver paces itself in whole milliseconds per period (11 ms for 11.6 ms of
@@ -120,7 +123,7 @@ def no_device(driver, clips, work):
         slowest = max(int(s["call_us"]) for s in starts)
         check(slowest < 1_000_000, f"{name}: the calls return at once (slowest {slowest} us)")
         check(result.stderr == "", f"{name}: nothing is printed ({result.stderr!r})")
-        check("driver=none" in result.stdout, f"{name}: no audio driver is left running")
+        check("output=none" in result.stdout, f"{name}: no audio driver is left running")
     check(not os.path.exists(output), "no audio was written anywhere")
 
 

@@ -1,23 +1,28 @@
-// Plays clips through the sound service on a schedule, for end-to-end tests.
+// Plays clips through the sound service, for end-to-end tests and benchmarks.
 //
-// usage: play_clips_driver [--prepare] [--tail-ms N] CLIP.wav... -- N@MS...
-// "3@0 1@500" starts the third clip file at once and the first 500 ms later. Each start
-// prints "start clip=N at_ms=T result=0|1 call_us=U"; after the last one the driver waits
-// N ms (default 1700) for the clip to finish, prints the audio driver in use and exits.
+// usage: play_clips_driver [--prepare] [--tail-ms N] CLIP.wav... [-- N@MS...]
+// With --prepare the output is opened and every clip decoded first, as the program does once
+// its window is up. "3@0 1@500" starts the third clip file at once and the first 500 ms later;
+// after the last start the driver waits N ms (default 1700) and exits. Without a schedule it
+// reads commands from standard input instead: a clip number starts that clip, "output"
+// prints what the sound goes to; it exits at the end of input.
+// Each start prints "start clip=N at_ms=T mono_ns=M result=0|1 call_us=U", M being the
+// monotonic clock just before the call; the driver ends by printing "output=NAME".
 #include "vcl/qt/sound/SoundService.h"
-
-#include <SDL.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct Event {
     std::size_t clip;
@@ -31,38 +36,89 @@ struct Options {
     std::vector<Event> events;
 };
 
+bool ReadClip(const std::string& path, Options& options) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return false;
+    }
+    options.clips.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool ParseEvent(const std::string& argument, Options& options) {
+    const auto at = argument.find('@');
+    if (at == std::string::npos) {
+        return false;
+    }
+    const std::size_t clip = std::stoul(argument.substr(0, at));
+    if (clip < 1 || clip > options.clips.size()) {
+        std::fprintf(stderr, "no clip file number %zu\n", clip);
+        return false;
+    }
+    options.events.push_back({clip, std::stoi(argument.substr(at + 1))});
+    return true;
+}
+
 bool ParseArguments(int argc, char** argv, Options& options) {
     bool inEvents = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--") {
+        if (inEvents) {
+            if (!ParseEvent(argument, options)) {
+                return false;
+            }
+        } else if (argument == "--") {
             inEvents = true;
-        } else if (argument == "--prepare" && !inEvents) {
+        } else if (argument == "--prepare") {
             options.prepare = true;
-        } else if (argument == "--tail-ms" && !inEvents && i + 1 < argc) {
+        } else if (argument == "--tail-ms" && i + 1 < argc) {
             options.tailMs = std::stoi(argv[++i]);
-        } else if (!inEvents) {
-            std::ifstream in(argument, std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "cannot read %s\n", argument.c_str());
-                return false;
-            }
-            options.clips.emplace_back(std::istreambuf_iterator<char>(in),
-                                       std::istreambuf_iterator<char>());
-        } else {
-            const auto at = argument.find('@');
-            if (at == std::string::npos) {
-                return false;
-            }
-            const std::size_t clip = std::stoul(argument.substr(0, at));
-            if (clip < 1 || clip > options.clips.size()) {
-                std::fprintf(stderr, "no clip file number %zu\n", clip);
-                return false;
-            }
-            options.events.push_back({clip, std::stoi(argument.substr(at + 1))});
+        } else if (!ReadClip(argument, options)) {
+            return false;
         }
     }
-    return !options.events.empty();
+    return !options.clips.empty();
+}
+
+void Start(vcl::qt::SoundService& service, const Options& options, std::size_t clip,
+           Clock::time_point origin) {
+    const auto& bytes = options.clips[clip - 1];
+    const auto before = Clock::now();
+    const bool played = service.Play(bytes.data(), bytes.size());
+    const auto after = Clock::now();
+    std::printf("start clip=%zu at_ms=%.3f mono_ns=%lld result=%d call_us=%lld\n", clip,
+                std::chrono::duration<double, std::milli>(before - origin).count(),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(before.time_since_epoch())
+                        .count()),
+                played ? 1 : 0,
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::microseconds>(after - before).count()));
+    std::fflush(stdout);
+}
+
+void FollowCommands(vcl::qt::SoundService& service, const Options& options) {
+    const auto origin = Clock::now();
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line == "output") {
+            std::printf("output=%s\n", service.OutputName());
+            std::fflush(stdout);
+            continue;
+        }
+        std::size_t clip = 0;
+        try {
+            clip = std::stoul(line);
+        } catch (const std::exception&) {
+        }
+        if (clip < 1 || clip > options.clips.size()) {
+            std::fprintf(stderr, "no clip number %s\n", line.c_str());
+            continue;
+        }
+        Start(service, options, clip, origin);
+    }
 }
 
 } // namespace
@@ -70,30 +126,27 @@ bool ParseArguments(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseArguments(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--prepare] [--tail-ms N] CLIP.wav... -- N@MS...\n",
+        std::fprintf(stderr, "usage: %s [--prepare] [--tail-ms N] CLIP.wav... [-- N@MS...]\n",
                      argv[0]);
         return 2;
     }
     auto& service = vcl::qt::SoundService::Instance();
     if (options.prepare) {
-        std::printf("prepare result=%d\n", service.Prepare() ? 1 : 0);
+        service.Prepare();
+        for (const auto& clip : options.clips) {
+            service.Preload(clip.data(), clip.size());
+        }
     }
-    const auto origin = std::chrono::steady_clock::now();
-    for (const Event& event : options.events) {
-        std::this_thread::sleep_until(origin + std::chrono::milliseconds(event.atMs));
-        const auto& clip = options.clips[event.clip - 1];
-        const auto before = std::chrono::steady_clock::now();
-        const bool played = service.Play(clip.data(), clip.size());
-        const auto after = std::chrono::steady_clock::now();
-        std::printf(
-            "start clip=%zu at_ms=%.3f result=%d call_us=%lld\n", event.clip,
-            std::chrono::duration<double, std::milli>(before - origin).count(), played ? 1 : 0,
-            static_cast<long long>(
-                std::chrono::duration_cast<std::chrono::microseconds>(after - before).count()));
-        std::fflush(stdout);
+    if (options.events.empty()) {
+        FollowCommands(service, options);
+    } else {
+        const auto origin = Clock::now();
+        for (const Event& event : options.events) {
+            std::this_thread::sleep_until(origin + std::chrono::milliseconds(event.atMs));
+            Start(service, options, event.clip, origin);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.tailMs));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(options.tailMs));
-    const char* driver = SDL_GetCurrentAudioDriver();
-    std::printf("driver=%s\n", driver != nullptr ? driver : "none");
+    std::printf("output=%s\n", service.OutputName());
     return 0;
 }

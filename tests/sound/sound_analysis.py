@@ -8,7 +8,7 @@ import numpy as np
 
 # Reading and independently decoding the clip files is shared with the program's end-to-end tests.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from clip_match import mpeg_data, reference_decode  # noqa: E402,F401
+from clip_match import mpeg_data, played_content, reference_decode  # noqa: E402,F401
 
 
 def read_f32(path):

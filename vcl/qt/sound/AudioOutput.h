@@ -1,12 +1,6 @@
-// The sound output: one SDL2 audio stream of 44.1 kHz mono float samples, opened on first
-// use and kept open, with a single voice. SDL converts the stream to whatever rate and
-// format the device runs at. A device that went away is closed, and a later call opens a
-// new one, so sound comes back once the sound server is back.
+// A sound output that plays one clip at a time: the sound server, or the fallback for a
+// machine without one.
 #pragma once
-
-#include "vcl/qt/sound/VoiceMixer.h"
-
-#include <SDL.h>
 
 #include <chrono>
 #include <span>
@@ -15,34 +9,25 @@ namespace vcl::qt {
 
 class AudioOutput {
 public:
+    // A start asked for while the output is not (yet) ready plays once the output gets ready,
+    // provided that happens within this time: a note that comes later than this after its
+    // press would only confuse.
+    static constexpr std::chrono::milliseconds kLateStartLimit{300};
     static constexpr int kSampleRate = 44100;
-    static constexpr int kPeriodFrames = 512;
-    static constexpr int kFadeFrames = kSampleRate * 4 / 1000;
-    // Probing the drivers for a device that is not there costs 10 to 150 ms; after a
-    // failure, calls within this interval fail at once instead of probing again.
-    static constexpr std::chrono::milliseconds kRetryInterval{500};
+    // A new clip fades the old one out over this time, so the cut does not click.
+    static constexpr std::size_t kFadeFrames = kSampleRate * 4 / 1000;
 
-    AudioOutput() = default;
-    ~AudioOutput();
-    AudioOutput(const AudioOutput&) = delete;
-    AudioOutput& operator=(const AudioOutput&) = delete;
+    virtual ~AudioOutput() = default;
 
-    // Opens the device when none is open. False when no device can be had, or when the
-    // open device was lost (it is closed then, and a call after kRetryInterval tries afresh).
-    bool Open();
-    // Starts the clip from its first sample at the next period, fading out the clip still
-    // sounding. The samples must stay valid until another clip starts or the output closes.
-    bool Start(std::span<const float> clip);
-
-private:
-    static void SDLCALL FillBuffer(void* self, Uint8* stream, int length);
-    bool OpenPaused();
-    void Close();
-    bool Fail();
-
-    SDL_AudioDeviceID device_ = 0;
-    std::chrono::steady_clock::time_point nextAttempt_;
-    VoiceMixer mixer_{kFadeFrames};
+    // Starts getting ready (connecting, opening a device) without waiting for it.
+    virtual void Open() = 0;
+    // Starts the clip (44.1 kHz mono) from its first sample, cutting off the clip still
+    // sounding; returns at once. True when the clip went to a working output; false when the
+    // output is not ready, in which case the clip still sounds if the output gets ready
+    // within kLateStartLimit. The samples must stay valid for the life of the process.
+    virtual bool Start(std::span<const float> clip) = 0;
+    // What the output plays through, for diagnostics: "pulse", "sdl:alsa", "none", ...
+    virtual const char* Describe() const = 0;
 };
 
 } // namespace vcl::qt

@@ -2,7 +2,9 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace vcl::qt {
@@ -72,6 +74,14 @@ std::optional<std::vector<float>> Mp3Decoder::Decode(std::span<const std::uint8_
         return std::nullopt;
     }
     return samples;
+}
+
+std::size_t Mp3Decoder::LeadInLength(std::span<const float> samples) {
+    const auto leadIn = samples.first(std::min(kLeadInSamples, samples.size()));
+    const auto audible = std::find_if(leadIn.begin(), leadIn.end(), [](float sample) {
+        return std::abs(sample) > kAudibleLevel;
+    });
+    return static_cast<std::size_t>(audible - leadIn.begin());
 }
 
 } // namespace vcl::qt

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -13,26 +14,28 @@ namespace vcl::qt {
 
 class AudioOutput;
 
-// Plays one clip at a time from in-memory RIFF WAVE data holding MPEG Layer-3 audio.
 class SoundService {
 public:
     static SoundService& Instance();
-    // Starts the clip from its first sample, cutting off the clip still sounding; returns at once.
-    // False when the data is not a playable clip or no output device can be had.
+    // Starts the clip from its first sample of content, cutting off the clip still sounding;
+    // returns at once. False when the data is not a playable clip, or when the output is not
+    // ready for it (the clip then still sounds if the output gets ready at once).
     // The bytes must stay valid for the life of the process (they are module resources),
     // so decoded audio may be cached by address and size.
     bool Play(const std::uint8_t* wave, std::size_t size);
-    // Opens the output in advance (the program calls this once its window is up, off the
-    // press path); false when no device can be had. Play works without it.
-    bool Prepare();
+    // Starts connecting the output in advance, without waiting (the program calls this once
+    // its window is up). Play works without it.
+    void Prepare();
     // Decodes a clip ahead of its first Play, so that press costs no decoding either;
-    // false when the data is not a playable clip. Needs no output device.
+    // false when the data is not a playable clip. Needs no output.
     bool Preload(const std::uint8_t* wave, std::size_t size);
+    // What the sound goes to, for diagnostics.
+    const char* OutputName() const;
 
 private:
     SoundService();
     ~SoundService();
-    const std::vector<float>* DecodedClip(const std::uint8_t* wave, std::size_t size);
+    std::span<const float> DecodedClip(const std::uint8_t* wave, std::size_t size);
 
     std::mutex mutex_;
     std::map<std::pair<const std::uint8_t*, std::size_t>, std::vector<float>> clips_;

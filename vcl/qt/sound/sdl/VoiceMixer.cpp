@@ -1,4 +1,6 @@
-#include "vcl/qt/sound/VoiceMixer.h"
+#include "vcl/qt/sound/sdl/VoiceMixer.h"
+
+#include "vcl/qt/sound/ClipSplice.h"
 
 namespace vcl::qt {
 
@@ -10,17 +12,15 @@ bool VoiceMixer::Render(std::span<float> out) {
         current_ = Voice{*pending_, 0};
         pending_.reset();
     }
-    const float fadeStep = 1.0f / static_cast<float>(fadeFrames_ + 1);
     for (float& sample : out) {
         sample = 0.0f;
         if (current_.Remaining() > 0) {
             sample += current_.clip[current_.position++];
         }
         if (fadeLeft_ > 0) {
-            // Linear ramp from just under 1 down to just over 0 across the fade.
             if (fading_.Remaining() > 0) {
-                sample +=
-                    fading_.clip[fading_.position++] * static_cast<float>(fadeLeft_) * fadeStep;
+                sample += fading_.clip[fading_.position++] *
+                          FadeOutGain(fadeFrames_ - fadeLeft_, fadeFrames_);
             }
             --fadeLeft_;
         }

@@ -1,0 +1,280 @@
+#include "vcl/qt/sound/PulseOutput.h"
+
+#include "vcl/qt/sound/ClipSplice.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+
+namespace vcl::qt {
+namespace {
+
+constexpr std::size_t kFrameBytes = sizeof(float);
+
+std::uint32_t Bytes(double seconds) {
+    return static_cast<std::uint32_t>(seconds * AudioOutput::kSampleRate) * kFrameBytes;
+}
+
+// Holds the main loop's lock for a scope, on a thread other than the loop's own.
+class LoopLock {
+public:
+    explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) {
+        pa_threaded_mainloop_lock(loop_);
+    }
+    ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
+    LoopLock(const LoopLock&) = delete;
+    LoopLock& operator=(const LoopLock&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+} // namespace
+
+PulseOutput::PulseOutput(std::function<void()> onNoServer)
+    : loop_(pa_threaded_mainloop_new()), onNoServer_(std::move(onNoServer)) {
+    if (loop_ != nullptr && pa_threaded_mainloop_start(loop_) < 0) {
+        pa_threaded_mainloop_free(loop_);
+        loop_ = nullptr;
+    }
+}
+
+PulseOutput::~PulseOutput() {
+    if (loop_ == nullptr) {
+        return;
+    }
+    pa_threaded_mainloop_stop(loop_);
+    Disconnect();
+    pa_threaded_mainloop_free(loop_);
+}
+
+void PulseOutput::Open() {
+    if (loop_ == nullptr) {
+        return;
+    }
+    const LoopLock lock(loop_);
+    if (state_ == State::Disconnected) {
+        Connect();
+    }
+}
+
+bool PulseOutput::Start(std::span<const float> clip) {
+    if (loop_ == nullptr) {
+        return false;
+    }
+    const LoopLock lock(loop_);
+    // The newest request wins: a start that has not been written yet is replaced.
+    request_ = Request{clip, std::chrono::steady_clock::now()};
+    switch (state_) {
+    case State::Ready:
+        AskForReadPosition();
+        return true;
+    case State::Disconnected:
+        Connect();
+        return false;
+    case State::Connecting:
+        return false;
+    }
+    return false;
+}
+
+void PulseOutput::Connect() {
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tonella");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "tonella");
+    context_ =
+        pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "Tonella", properties);
+    pa_proplist_free(properties);
+    if (context_ == nullptr) {
+        return;
+    }
+    state_ = State::Connecting;
+    pa_context_set_state_callback(context_, &PulseOutput::OnContextState, this);
+    // No autospawn: starting a sound server is the desktop's business, and it would make
+    // this call wait for the new server.
+    ++attempts_;
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        if (attempts_ == 1) {
+            NoServer();
+        }
+        Disconnect();
+    }
+}
+
+void PulseOutput::OnContextState(pa_context* context, void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+        output.CreateStream();
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        if (output.attempts_ == 1 && pa_context_errno(context) == PA_ERR_CONNECTIONREFUSED) {
+            output.NoServer();
+        }
+        output.Disconnect();
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseOutput::CreateStream() {
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kSampleRate, 1};
+    pa_channel_map map;
+    pa_channel_map_init_mono(&map);
+    stream_ = pa_stream_new(context_, "Note", &spec, &map);
+    if (stream_ == nullptr) {
+        Disconnect();
+        return;
+    }
+    pa_stream_set_state_callback(stream_, &PulseOutput::OnStreamState, this);
+    pa_stream_set_underflow_callback(stream_, &PulseOutput::OnUnderflow, this);
+    // The buffer holds a whole clip; playback begins as soon as a millisecond of it is there.
+    // Early requests keep the server from waiting for the buffer to fill before it plays.
+    pa_buffer_attr attributes{};
+    attributes.maxlength = Bytes(2.0);
+    attributes.tlength = Bytes(2.0);
+    attributes.prebuf = Bytes(0.001);
+    attributes.minreq = Bytes(0.005);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_EARLY_REQUESTS);
+    corked_ = true;
+    if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
+        Disconnect();
+    }
+}
+
+void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        output.state_ = State::Ready;
+        if (output.RequestIsFresh()) {
+            output.AskForReadPosition();
+        } else {
+            output.request_.reset();
+        }
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        output.Disconnect();
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseOutput::Disconnect() {
+    if (stream_ != nullptr) {
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+    }
+    if (context_ != nullptr) {
+        pa_context_set_state_callback(context_, nullptr, nullptr);
+        pa_context_disconnect(context_);
+        pa_context_unref(context_);
+        context_ = nullptr;
+    }
+    state_ = State::Disconnected;
+    corked_ = true;
+    askedForReadPosition_ = false;
+    queued_.clear();
+    queuedAt_ = 0;
+}
+
+void PulseOutput::NoServer() {
+    if (!foundNoServer_.exchange(true, std::memory_order_acq_rel) && onNoServer_) {
+        onNoServer_();
+    }
+}
+
+bool PulseOutput::RequestIsFresh() const {
+    return request_ && std::chrono::steady_clock::now() - request_->madeAt <= kLateStartLimit;
+}
+
+// Where the new clip goes depends on where the server reads now; one request is in flight
+// at a time, and its answer writes whatever start is newest by then.
+void PulseOutput::AskForReadPosition() {
+    if (askedForReadPosition_) {
+        return;
+    }
+    pa_operation* operation = pa_stream_update_timing_info(stream_, &PulseOutput::OnTiming, this);
+    if (operation == nullptr) {
+        return;
+    }
+    pa_operation_unref(operation);
+    askedForReadPosition_ = true;
+}
+
+void PulseOutput::OnTiming(pa_stream* stream, int success, void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    output.askedForReadPosition_ = false;
+    if (!output.request_ || stream != output.stream_) {
+        return;
+    }
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    if (!success || timing == nullptr) {
+        output.request_.reset();
+        return;
+    }
+    if (timing->read_index_corrupt) {
+        // A cork went out after this answer was made: ask again.
+        output.AskForReadPosition();
+        return;
+    }
+    output.WriteRequest(timing->read_index / static_cast<std::int64_t>(kFrameBytes));
+}
+
+void PulseOutput::WriteRequest(std::int64_t readFrame) {
+    // A corked stream stands still at its read position, so the clip can go exactly there;
+    // a playing one has moved on by the time the write arrives.
+    std::int64_t at = corked_ ? readFrame : readFrame + std::int64_t{kCutMarginFrames};
+    // A start within the margin of the previous one replaces that one whole.
+    at = std::max(at, queuedAt_);
+    const auto from = static_cast<std::size_t>(at - queuedAt_);
+    const std::span<const float> stillQueued = from < queued_.size()
+                                                   ? std::span<const float>(queued_).subspan(from)
+                                                   : std::span<const float>();
+    std::vector<float> samples = SpliceOver(stillQueued, request_->clip, kFadeFrames);
+    request_.reset();
+    if (pa_stream_write(stream_, samples.data(), samples.size() * kFrameBytes, nullptr,
+                        at * static_cast<std::int64_t>(kFrameBytes), PA_SEEK_ABSOLUTE) < 0) {
+        return;
+    }
+    if (corked_) {
+        pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr);
+        if (operation != nullptr) {
+            pa_operation_unref(operation);
+        }
+        corked_ = false;
+    }
+    queued_ = std::move(samples);
+    queuedAt_ = at;
+}
+
+// The clip has played out: cork, so that neither the server nor this process does anything
+// for the stream until the next start. The server may report an underflow of the previous
+// clip after a new one was written (PipeWire reports it up to one cycle early), so an
+// underflow at or before the start of the latest write is not the end of it.
+void PulseOutput::OnUnderflow(pa_stream* stream, void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    if (output.corked_) {
+        return;
+    }
+    const std::int64_t index = pa_stream_get_underflow_index(stream);
+    if (index >= 0 && index <= output.queuedAt_ * static_cast<std::int64_t>(kFrameBytes)) {
+        return;
+    }
+    pa_operation* operation = pa_stream_cork(stream, 1, nullptr, nullptr);
+    if (operation != nullptr) {
+        pa_operation_unref(operation);
+    }
+    output.corked_ = true;
+}
+
+} // namespace vcl::qt

@@ -1,0 +1,89 @@
+// The sound output through the desktop's sound server: PulseAudio, or PipeWire's pulse
+// server, spoken to with libpulse's threaded main loop.
+//
+// A start hands the whole clip to the server in one write, so the server, not a thread of
+// ours, keeps the note going. A start while a clip sounds writes over the queued rest of that
+// clip from just past the server's read position: the old clip fades out under the new one
+// there. Once a clip has played out the stream is corked, and nothing of ours runs until the
+// next start.
+//
+// The calling thread never waits for the server: it only takes the main loop's lock for a
+// moment, while connecting, the server's answers and its failures are handled on the main
+// loop's own thread. A connection that was lost is made again by the next start, which then
+// sounds as soon as the connection is up.
+#pragma once
+
+#include "vcl/qt/sound/AudioOutput.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+
+namespace vcl::qt {
+
+class PulseOutput : public AudioOutput {
+public:
+    // Where the old clip still sounds, the new one is written this far past the server's read
+    // position: the time the write takes to reach the server.
+    static constexpr std::size_t kCutMarginFrames = kSampleRate * 4 / 1000;
+
+    // onNoServer runs (on the main loop's thread) when the first attempt to connect finds no
+    // server at all, as on a machine with bare ALSA.
+    explicit PulseOutput(std::function<void()> onNoServer);
+    ~PulseOutput() override;
+    PulseOutput(const PulseOutput&) = delete;
+    PulseOutput& operator=(const PulseOutput&) = delete;
+
+    void Open() override;
+    bool Start(std::span<const float> clip) override;
+    const char* Describe() const override { return "pulse"; }
+
+    // True once the first attempt to connect found no server at all (a server that goes
+    // away later is waited for instead).
+    bool FoundNoServer() const { return foundNoServer_.load(std::memory_order_acquire); }
+
+private:
+    enum class State { Disconnected, Connecting, Ready };
+    struct Request {
+        std::span<const float> clip;
+        std::chrono::steady_clock::time_point madeAt;
+    };
+
+    static void OnContextState(pa_context* context, void* self);
+    static void OnStreamState(pa_stream* stream, void* self);
+    static void OnTiming(pa_stream* stream, int success, void* self);
+    static void OnUnderflow(pa_stream* stream, void* self);
+
+    // All of these run with the main loop's lock held.
+    void Connect();
+    void CreateStream();
+    void Disconnect();
+    void AskForReadPosition();
+    void WriteRequest(std::int64_t readFrame);
+    bool RequestIsFresh() const;
+    void NoServer();
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    State state_ = State::Disconnected;
+    int attempts_ = 0;
+    bool corked_ = true;
+    bool askedForReadPosition_ = false;
+    std::optional<Request> request_;
+    // What was last written, from which frame of the stream on: the fade of the next cut
+    // comes from here.
+    std::vector<float> queued_;
+    std::int64_t queuedAt_ = 0;
+    std::atomic<bool> foundNoServer_{false};
+    std::function<void()> onNoServer_;
+};
+
+} // namespace vcl::qt

@@ -7,10 +7,11 @@ packages=(
     build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
     qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev
     fonts-wine
-    libpulse-dev libsdl2-dev libmpg123-dev libmp3lame-dev
-    mpg123 ffmpeg sox
+    libpulse-dev libsdl2-dev libmpg123-dev libmp3lame-dev libpipewire-0.3-dev
+    mpg123 ffmpeg sox libsox-fmt-pulse
     xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
     pulseaudio pulseaudio-utils
+    pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
     libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-numpy
 )

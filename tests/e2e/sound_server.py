@@ -1,0 +1,312 @@
+"""What the private sound servers of the tests share: a private directory, a process group that
+holds every process of the server, readiness through pactl, freezing, killing, and a recorder of
+the null sink's monitor."""
+import ctypes
+import glob
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+SINK = "tonella_null"
+SINK_RATE = 48000
+START_SECONDS = 15
+
+
+PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL("libc.so.6", use_errno=True)
+# The process that forks next: a child compares it with its parent.
+_forking_pid = os.getpid()
+
+
+def _note_forking_pid():
+    global _forking_pid
+    _forking_pid = os.getpid()
+
+
+os.register_at_fork(before=_note_forking_pid)
+
+
+def die_with_parent():
+    # The server and the recorder must not outlive the test, even when it is killed on a
+    # time-out.
+    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    # A parent killed between fork and prctl sends no signal: the child has been handed to
+    # another process already.
+    if os.getppid() != _forking_pid:
+        os._exit(1)
+
+
+def stop_recording(recorder):
+    if recorder.poll() is None:
+        recorder.send_signal(signal.SIGINT)
+        try:
+            recorder.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            recorder.kill()
+            recorder.wait()
+
+
+# Process groups of the servers running now, for ending them from a signal handler.
+_live_groups = set()
+
+
+def _end_on_sigterm(signum, frame):
+    # Ends the servers first, without waiting (the handler may have interrupted a wait for
+    # them), so they are gone even if the KeyboardInterrupt is lost in a finalizer, where
+    # Python only prints it.
+    for group in list(_live_groups):
+        try:
+            os.killpg(group, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    raise KeyboardInterrupt
+
+
+def exit_on_sigterm():
+    """Makes SIGTERM (a CTest time-out) end every server at once and then unwind the test like
+    Ctrl-C, so that the context managers clean up; unittest stops at KeyboardInterrupt but
+    records SystemExit and goes on."""
+    signal.signal(signal.SIGTERM, _end_on_sigterm)
+
+
+def thread_states(pid):
+    """The state letters of /proc/PID/task/*/stat, one for each thread of the process; empty
+    once the process is gone."""
+    states = []
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except FileNotFoundError:
+        return states
+    for task in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{task}/stat", "rb") as f:
+                stat = f.read()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        # The command name in parentheses may hold spaces; the state follows it.
+        states.append(stat[stat.rindex(b")") + 2:][:1].decode())
+    return states
+
+
+def is_stopped(pid):
+    states = thread_states(pid)
+    return bool(states) and all(state == "T" for state in states)
+
+
+def wait_for_unix_socket(path, alive, what, deadline):
+    """Waits until something listens on the socket at path; alive() is False once the process
+    that should listen there is gone."""
+    while time.monotonic() < deadline:
+        if not alive():
+            raise AssertionError(f"{what} exited at start")
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            try:
+                probe.connect(path)
+                return
+            except (FileNotFoundError, ConnectionRefusedError):
+                pass
+        time.sleep(0.02)
+    raise AssertionError(f"{what} did not listen on {path}")
+
+
+def remove_dirs_of_dead_tests(prefix):
+    """Removes the directories left by servers of tests that were killed (SIGKILL leaves no
+    chance to clean up); the owner's pid is in the name, and its servers died with it."""
+    for path in glob.glob(os.path.join(tempfile.gettempdir(), f"{prefix}*_*")):
+        owner = os.path.basename(path)[len(prefix):].split("_", 1)[0]
+        if owner.isdigit() and not os.path.exists(f"/proc/{owner}"):
+            shutil.rmtree(path, ignore_errors=True)
+
+
+class SoundServer:
+    """A server reached through the PulseAudio protocol, with a null sink (48 kHz and stereo
+    unless told otherwise) as its default sink. Runs as a context manager: the server is up
+    inside the block.
+
+    Subclasses write their configuration in __init__ and start their processes in _launch,
+    through _spawn, which puts them all in one process group of their own."""
+
+    NAME = "sound server"
+    # What the server logs each time part of its graph missed a cycle; None for a server
+    # that cannot miss one.
+    XRUN_MARK = None
+
+    def __init__(self, prefix, rate=SINK_RATE, channels=2):
+        self.rate = rate
+        self.channels = channels
+        remove_dirs_of_dead_tests(prefix)
+        self.work = tempfile.TemporaryDirectory(prefix=f"{prefix}{os.getpid()}_")
+        self.root = self.work.name
+        for sub in ("home", "runtime", "state"):
+            os.makedirs(os.path.join(self.root, sub))
+        self.client_conf = os.path.join(self.root, "client.conf")
+        with open(self.client_conf, "w") as f:
+            f.write("autospawn = no\n")
+        self.log_path = os.path.join(self.root, "server.log")
+        open(self.log_path, "wb").close()
+        # Clients (the program, pactl, parec) find this server and no other; subclasses add
+        # where their socket is.
+        self.env = {"HOME": os.path.join(self.root, "home"),
+                    "XDG_RUNTIME_DIR": os.path.join(self.root, "runtime"),
+                    "PULSE_RUNTIME_PATH": os.path.join(self.root, "runtime"),
+                    "PULSE_STATE_PATH": os.path.join(self.root, "state"),
+                    "PULSE_CLIENTCONFIG": self.client_conf}
+        self.processes = []
+        self.process_group = None
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.kill()
+        self.work.cleanup()
+
+    @property
+    def client_env(self):
+        return dict(os.environ, **self.env)
+
+    @property
+    def pids(self):
+        """The server's own processes (not its helpers), e.g. for reading their CPU time."""
+        return [p.pid for p in self.processes if p.is_server]
+
+    def start(self):
+        """Starts the server (again, after kill) and waits until it answers with its null sink
+        as default sink."""
+        assert not self.processes, "already started"
+        deadline = time.monotonic() + START_SECONDS
+        try:
+            self._launch(deadline)
+            self._wait_for_sink(deadline)
+        except BaseException:
+            self.kill()
+            raise
+
+    def _launch(self, deadline):
+        raise NotImplementedError
+
+    def _spawn(self, args, env, is_server=True, **popen_args):
+        """Starts one process of the server in the server's process group; the first one
+        makes the group."""
+        with open(self.log_path, "ab") as log:
+            popen_args.setdefault("stdout", log)
+            process = subprocess.Popen(
+                args, env=env, stderr=log, preexec_fn=die_with_parent,
+                process_group=self.process_group or 0, **popen_args)
+        if self.process_group is None:
+            self.process_group = process.pid
+            _live_groups.add(process.pid)
+        process.is_server = is_server
+        self.processes.append(process)
+        return process
+
+    def _check_running(self):
+        for process in self.processes:
+            if process.poll() is not None:
+                raise AssertionError(f"{process.args[0]} exited with {process.returncode} "
+                                     f"at start:\n{self.log_tail()}")
+
+    def pactl(self, *args, timeout=5):
+        """Runs pactl against this server; TimeoutExpired when the server does not answer."""
+        return subprocess.run(["pactl", *args], env=self.client_env, capture_output=True,
+                              text=True, timeout=timeout, preexec_fn=die_with_parent)
+
+    def _wait_for_sink(self, deadline):
+        while time.monotonic() < deadline:
+            self._check_running()
+            try:
+                info = self.pactl("info")
+            except subprocess.TimeoutExpired:
+                continue
+            if info.returncode == 0 and f"Default Sink: {SINK}\n" in info.stdout:
+                return
+            time.sleep(0.05)
+        raise AssertionError(f"{self.NAME} did not come up with {SINK} as default sink:\n"
+                             f"{self.log_tail()}")
+
+    def kill(self):
+        """Ends every process of the server at once, as a crash would."""
+        if self.process_group is not None:
+            try:
+                os.killpg(self.process_group, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        for process in self.processes:
+            process.wait()
+        if self.process_group is not None:
+            # A process the server started itself is not ours to reap; it is gone once the
+            # group is empty.
+            deadline = time.monotonic() + 5
+            while True:
+                try:
+                    os.killpg(self.process_group, 0)
+                except ProcessLookupError:
+                    break
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"process group {self.process_group} outlived "
+                                         "SIGKILL")
+                time.sleep(0.01)
+            _live_groups.discard(self.process_group)
+        self.processes = []
+        self.process_group = None
+
+    def _signal_and_wait(self, sig, stopped):
+        for pid in self.pids:
+            os.kill(pid, sig)
+        deadline = time.monotonic() + 5
+        while any(is_stopped(pid) != stopped for pid in self.pids):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{self.NAME} did not {'stop' if stopped else 'go on'}")
+            time.sleep(0.005)
+
+    def freeze(self):
+        """Stops the server's processes (SIGSTOP), as a server that hangs; returns once they
+        are all stopped."""
+        self._signal_and_wait(signal.SIGSTOP, True)
+
+    def thaw(self):
+        """Lets the frozen server go on (SIGCONT)."""
+        self._signal_and_wait(signal.SIGCONT, False)
+
+    def xruns(self):
+        """How many times so far the server reported that part of its graph missed its cycle,
+        dropping audio because the machine did not run it in time."""
+        if self.XRUN_MARK is None:
+            return 0
+        with open(self.log_path, "rb") as log:
+            return log.read().count(self.XRUN_MARK)
+
+    def log_tail(self, chars=3000):
+        with open(self.log_path, "rb") as log:
+            return log.read().decode(errors="replace")[-chars:]
+
+    def record(self, path):
+        """Starts recording the sink's monitor as mono float samples at the sink's rate, and
+        returns once the recording runs. A short latency keeps parec from losing audio."""
+        recording_before = self.source_outputs()
+        with open(self.log_path, "ab") as log, open(path, "wb") as out:
+            recorder = subprocess.Popen(
+                ["parec", "--latency-msec=20", "-d", f"{SINK}.monitor",
+                 "--format=float32le", f"--rate={self.rate}", "--channels=1", "--raw"],
+                env=self.client_env, stdout=out, stderr=log, preexec_fn=die_with_parent)
+        deadline = time.monotonic() + START_SECONDS
+        while self.source_outputs() <= recording_before:
+            if recorder.poll() is not None or time.monotonic() > deadline:
+                stop_recording(recorder)
+                raise AssertionError(f"parec did not start recording:\n{self.log_tail()}")
+            time.sleep(0.01)
+        return recorder
+
+    def source_outputs(self):
+        """How many recording streams the server has."""
+        listed = self.pactl("list", "short", "source-outputs")
+        return len(listed.stdout.splitlines()) if listed.returncode == 0 else 0

@@ -120,16 +120,15 @@ void PulseOutput::OnContextState(pa_context* context, void* self) {
 }
 
 void PulseOutput::CreateStream() {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kSampleRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kSampleRate, 1};
     pa_channel_map map;
     pa_channel_map_init_mono(&map);
-    stream_ = pa_stream_new(context_, "Note", &spec, &map);
+    stream_ = pa_stream_new(context_, "Note", &format, &map);
     if (stream_ == nullptr) {
         Disconnect();
         return;
     }
     pa_stream_set_state_callback(stream_, &PulseOutput::OnStreamState, this);
-    pa_stream_set_underflow_callback(stream_, &PulseOutput::OnUnderflow, this);
     // The buffer holds a whole clip; playback begins as soon as a millisecond of it is there.
     // Early requests keep the server from waiting for the buffer to fill before it plays.
     pa_buffer_attr attributes{};
@@ -167,13 +166,7 @@ void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
 }
 
 void PulseOutput::Disconnect() {
-    if (stream_ != nullptr) {
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
-        pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
-        stream_ = nullptr;
-    }
+    DropStream();
     if (context_ != nullptr) {
         pa_context_set_state_callback(context_, nullptr, nullptr);
         pa_context_disconnect(context_);
@@ -181,10 +174,31 @@ void PulseOutput::Disconnect() {
         context_ = nullptr;
     }
     state_ = State::Disconnected;
+}
+
+void PulseOutput::DropStream() {
+    if (stream_ != nullptr) {
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        pa_stream_disconnect(stream_);
+        pa_stream_unref(stream_);
+        stream_ = nullptr;
+    }
     corked_ = true;
     askedForReadPosition_ = false;
+    draining_ = false;
     queued_.clear();
     queuedAt_ = 0;
+    readAtLastWrite_ = -1;
+}
+
+// A stream whose server stopped taking its samples: PipeWire, when its processing thread was
+// held up long enough to miss cycles, may leave a stream out of its graph for good, playing
+// nothing. It shows as a read position that has not moved since the last write although
+// samples wait and the stream is not corked.
+bool PulseOutput::Stalled(std::int64_t readFrame) const {
+    return !corked_ && readFrame <= readAtLastWrite_ &&
+           readFrame < queuedAt_ + static_cast<std::int64_t>(queued_.size()) &&
+           std::chrono::steady_clock::now() - lastWriteAt_ > kStallTime;
 }
 
 void PulseOutput::NoServer() {
@@ -227,13 +241,24 @@ void PulseOutput::OnTiming(pa_stream* stream, int success, void* self) {
         output.AskForReadPosition();
         return;
     }
-    output.WriteRequest(timing->read_index / static_cast<std::int64_t>(kFrameBytes));
+    const std::int64_t readFrame = timing->read_index / static_cast<std::int64_t>(kFrameBytes);
+    if (output.Stalled(readFrame)) {
+        // A new stream is a new node in the server's graph; the start waits for it.
+        output.DropStream();
+        output.state_ = State::Connecting;
+        output.CreateStream();
+        return;
+    }
+    // The read position has moved on since the server reported it, for as long as the answer
+    // took to get here and be handled, and will move on while the write travels back.
+    const pa_usec_t late = pa_timeval_age(&timing->timestamp) + 2 * timing->transport_usec;
+    output.WriteRequest(readFrame, static_cast<std::int64_t>(late * kSampleRate / 1000000));
 }
 
-void PulseOutput::WriteRequest(std::int64_t readFrame) {
+void PulseOutput::WriteRequest(std::int64_t readFrame, std::int64_t lateFrames) {
     // A corked stream stands still at its read position, so the clip can go exactly there;
     // a playing one has moved on by the time the write arrives.
-    std::int64_t at = corked_ ? readFrame : readFrame + std::int64_t{kCutMarginFrames};
+    std::int64_t at = corked_ ? readFrame : readFrame + lateFrames + std::int64_t{kCutMarginFrames};
     // A start within the margin of the previous one replaces that one whole.
     at = std::max(at, queuedAt_);
     const auto from = static_cast<std::size_t>(at - queuedAt_);
@@ -247,34 +272,52 @@ void PulseOutput::WriteRequest(std::int64_t readFrame) {
         return;
     }
     if (corked_) {
-        pa_operation* operation = pa_stream_cork(stream_, 0, nullptr, nullptr);
-        if (operation != nullptr) {
-            pa_operation_unref(operation);
-        }
-        corked_ = false;
+        Cork(false);
     }
     queued_ = std::move(samples);
     queuedAt_ = at;
+    readAtLastWrite_ = readFrame;
+    lastWriteAt_ = std::chrono::steady_clock::now();
+    ++writes_;
+    if (!draining_) {
+        DrainThenCork();
+    }
 }
 
-// The clip has played out: cork, so that neither the server nor this process does anything
-// for the stream until the next start. The server may report an underflow of the previous
-// clip after a new one was written (PipeWire reports it up to one cycle early), so an
-// underflow at or before the start of the latest write is not the end of it.
-void PulseOutput::OnUnderflow(pa_stream* stream, void* self) {
-    auto& output = *static_cast<PulseOutput*>(self);
-    if (output.corked_) {
-        return;
-    }
-    const std::int64_t index = pa_stream_get_underflow_index(stream);
-    if (index >= 0 && index <= output.queuedAt_ * static_cast<std::int64_t>(kFrameBytes)) {
-        return;
-    }
-    pa_operation* operation = pa_stream_cork(stream, 1, nullptr, nullptr);
+void PulseOutput::Cork(bool cork) {
+    pa_operation* operation = pa_stream_cork(stream_, cork ? 1 : 0, nullptr, nullptr);
     if (operation != nullptr) {
         pa_operation_unref(operation);
     }
-    output.corked_ = true;
+    corked_ = cork;
+}
+
+// The server answers a drain once it has played everything written, its last fraction of a
+// cycle included, which a server otherwise holds back for more data. That answer is the one
+// thing of ours that runs after a clip: it corks the stream, so that neither the server nor
+// this process does anything for it until the next start.
+void PulseOutput::DrainThenCork() {
+    pa_operation* operation = pa_stream_drain(stream_, &PulseOutput::OnDrained, this);
+    if (operation == nullptr) {
+        return;
+    }
+    pa_operation_unref(operation);
+    draining_ = true;
+    drainedWrites_ = writes_;
+}
+
+void PulseOutput::OnDrained(pa_stream* stream, int success, void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    if (stream != output.stream_) {
+        return;
+    }
+    output.draining_ = false;
+    if (output.writes_ != output.drainedWrites_) {
+        // A start came in meanwhile: wait for the end of that one instead.
+        output.DrainThenCork();
+    } else if (success && !output.corked_) {
+        output.Cork(true);
+    }
 }
 
 } // namespace vcl::qt

@@ -4,13 +4,14 @@
 // A start hands the whole clip to the server in one write, so the server, not a thread of
 // ours, keeps the note going. A start while a clip sounds writes over the queued rest of that
 // clip from just past the server's read position: the old clip fades out under the new one
-// there. Once a clip has played out the stream is corked, and nothing of ours runs until the
-// next start.
+// there. Once a clip has played out (the server answers a drain) the stream is corked, and
+// nothing of ours runs until the next start.
 //
 // The calling thread never waits for the server: it only takes the main loop's lock for a
 // moment, while connecting, the server's answers and its failures are handled on the main
 // loop's own thread. A connection that was lost is made again by the next start, which then
-// sounds as soon as the connection is up.
+// sounds as soon as the connection is up; a stream that the server stopped playing is
+// replaced the same way.
 #pragma once
 
 #include "vcl/qt/sound/AudioOutput.h"
@@ -30,9 +31,12 @@ namespace vcl::qt {
 
 class PulseOutput : public AudioOutput {
 public:
-    // Where the old clip still sounds, the new one is written this far past the server's read
-    // position: the time the write takes to reach the server.
+    // Where the old clip still sounds, the new one is written this far past where the server
+    // reads by the time the write reaches it: room for the server's own delays.
     static constexpr std::size_t kCutMarginFrames = kSampleRate * 4 / 1000;
+    // A stream that has played nothing this long after a write while samples wait is taken
+    // for stalled at the server and replaced.
+    static constexpr std::chrono::milliseconds kStallTime{200};
 
     // onNoServer runs (on the main loop's thread) when the first attempt to connect finds no
     // server at all, as on a machine with bare ALSA.
@@ -59,14 +63,18 @@ private:
     static void OnContextState(pa_context* context, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnTiming(pa_stream* stream, int success, void* self);
-    static void OnUnderflow(pa_stream* stream, void* self);
+    static void OnDrained(pa_stream* stream, int success, void* self);
 
     // All of these run with the main loop's lock held.
     void Connect();
     void CreateStream();
     void Disconnect();
+    void DropStream();
+    bool Stalled(std::int64_t readFrame) const;
     void AskForReadPosition();
-    void WriteRequest(std::int64_t readFrame);
+    void WriteRequest(std::int64_t readFrame, std::int64_t lateFrames);
+    void Cork(bool cork);
+    void DrainThenCork();
     bool RequestIsFresh() const;
     void NoServer();
 
@@ -77,11 +85,18 @@ private:
     int attempts_ = 0;
     bool corked_ = true;
     bool askedForReadPosition_ = false;
+    bool draining_ = false;
+    // Writes made, and how many of them the drain in progress covers.
+    std::uint64_t writes_ = 0;
+    std::uint64_t drainedWrites_ = 0;
     std::optional<Request> request_;
     // What was last written, from which frame of the stream on: the fade of the next cut
     // comes from here.
     std::vector<float> queued_;
     std::int64_t queuedAt_ = 0;
+    // The server's read position when the last write was made, and when that was.
+    std::int64_t readAtLastWrite_ = -1;
+    std::chrono::steady_clock::time_point lastWriteAt_;
     std::atomic<bool> foundNoServer_{false};
     std::function<void()> onNoServer_;
 };

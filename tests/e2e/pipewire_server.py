@@ -134,9 +134,9 @@ class PipeWireServer(SoundServer):
     """Runs as a context manager: the server is up inside the block."""
 
     NAME = "pipewire"
-    # Logged (at info level, for pw.node only) by the driver when a node has not finished
-    # its cycle by the next one: that cycle's audio is lost.
-    XRUN_MARK = b"client too slow!"
+    # Logged (at info level, for pw.node only) when a node has not finished its cycle by the
+    # next one, or a client woke too late for one: that cycle's audio is lost.
+    XRUN_MARKS = (b"client too slow!", b"client missed")
 
     def __init__(self, rate=SINK_RATE, channels=2):
         super().__init__("tonella_pipewire_", rate, channels)

@@ -11,7 +11,7 @@ class PulseServer(SoundServer):
     """Runs as a context manager: the server is up inside the block."""
 
     NAME = "pulseaudio"
-    # XRUN_MARK stays None: the null sink renders all the time that has passed from what the
+    # XRUN_MARKS stays empty: the null sink renders all the time that has passed from what the
     # streams have buffered, so a server the machine stalls plays late but drops nothing.
 
     def __init__(self, rate=SINK_RATE, channels=2):

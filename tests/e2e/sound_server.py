@@ -133,7 +133,7 @@ class SoundServer:
     NAME = "sound server"
     # What the server logs each time part of its graph missed a cycle; None for a server
     # that cannot miss one.
-    XRUN_MARK = None
+    XRUN_MARKS = ()
 
     def __init__(self, prefix, rate=SINK_RATE, channels=2):
         self.rate = rate
@@ -280,10 +280,9 @@ class SoundServer:
     def xruns(self):
         """How many times so far the server reported that part of its graph missed its cycle,
         dropping audio because the machine did not run it in time."""
-        if self.XRUN_MARK is None:
-            return 0
         with open(self.log_path, "rb") as log:
-            return log.read().count(self.XRUN_MARK)
+            text = log.read()
+        return sum(text.count(mark) for mark in self.XRUN_MARKS)
 
     def log_tail(self, chars=3000):
         with open(self.log_path, "rb") as log:

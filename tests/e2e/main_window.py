@@ -42,10 +42,15 @@ class Gestures:
         self._click_at(left + 8, top + height // 2)
         return self
 
+    def open_menu(self):
+        """Clicks the first menu, "Программа", which opens it."""
+        self.args += ["mousemove", *self.window.menu_point(), *CLICK]
+        return self
+
     def open_about(self):
         """Chooses "О программе" from the first menu."""
-        self.args += ["mousemove", *self.window.menu_point(), *CLICK, "sleep", "0.3",
-                      "key", "Down", "Return"]
+        self.open_menu()
+        self.args += ["sleep", "0.3", "key", "Down", "Return"]
         self.elapsed += 0.3
         return self
 

@@ -1,0 +1,215 @@
+"""The real program through a real sound server, started privately: PulseAudio, or PipeWire
+with pipewire-pulse and wireplumber, each with a 48 kHz null sink recorded by parec, so the
+server resamples the clips as a desktop does. Each button must sound its own string at its
+pitch, repeat play must keep its rule, and a frozen server must not freeze the window.
+
+usage: test_program_on_sound_servers.py pulseaudio|pipewire PROGRAM CLIP1.wav ... CLIP6.wav
+"""
+import os
+import sys
+import tempfile
+import time
+import unittest
+
+import numpy as np
+
+import clip_match
+from desktop import Desktop
+from main_window import MainWindow
+from pipewire_server import PipeWireServer
+from pulse_server import PulseServer
+from sound_server import exit_on_sigterm, stop_recording
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "clips"))
+from clip_expectations import CLIPS as EXPECTED  # noqa: E402
+from fundamental_estimate import cents, estimate_fundamental  # noqa: E402
+
+SERVER = {"pulseaudio": PulseServer, "pipewire": PipeWireServer}[sys.argv.pop(1)]
+PROGRAM = sys.argv.pop(1)
+CLIP_PATHS = [sys.argv.pop(1) for _ in range(6)]
+CLIP_RATE = 44100
+SINK_RATE = 48000
+# Longer than the longest clip (1.41 s), so each clip sounds whole.
+GAP = 1.7
+CENTS_LIMIT = 10
+
+
+def setUpModule():
+    global CLIPS
+    CLIPS = {n: at_sink_rate(clip_match.played_content(p)) for n, p in enumerate(CLIP_PATHS, 1)}
+
+
+def at_sink_rate(samples):
+    times = np.arange(int(len(samples) * SINK_RATE / CLIP_RATE)) / SINK_RATE
+    return np.interp(times, np.arange(len(samples)) / CLIP_RATE, samples)
+
+
+def correlation(signal, pattern):
+    n = 1 << int(np.ceil(np.log2(len(signal) + len(pattern))))
+    return np.fft.irfft(np.fft.rfft(signal, n) * np.conj(np.fft.rfft(pattern, n)), n)[
+        :max(1, len(signal) - len(pattern) + 1)]
+
+
+def clip_onsets(recording, clip, pattern_seconds=0.2):
+    """Where the clip starts in the recording: the peaks of the normalised correlation with its
+    first pattern_seconds (which a cut does not reach), each at least half a second apart."""
+    pattern = clip[:int(pattern_seconds * SINK_RATE)]
+    raw = correlation(recording, pattern)
+    energy = np.convolve(recording ** 2, np.ones(len(pattern)), "valid")[:len(raw)]
+    score = raw / (np.sqrt(np.maximum(energy, 1e-12)) * np.linalg.norm(pattern))
+    onsets = []
+    for index in np.argsort(score)[::-1]:
+        if score[index] < 0.95:
+            break
+        if all(abs(index - o) > SINK_RATE // 2 for o in onsets):
+            onsets.append(int(index))
+    return sorted(onsets)
+
+
+class ProgramOnServer(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory(prefix="program_on_server_")
+        self.addCleanup(self.work.cleanup)
+        self.server = SERVER().__enter__()
+        self.addCleanup(self.server.__exit__, None, None, None)
+        self.desktop = Desktop().__enter__()
+        self.addCleanup(self.desktop.__exit__, None, None, None)
+
+    def unless_the_server_drops_audio(self, attempt, check):
+        """Plays and records with attempt(), then checks what it returns with check(). A
+        failed check is tried again, twice at most, when the server reported meanwhile that
+        it missed a cycle of its graph (PipeWire on a busy machine whose virtual processors
+        stall its real-time threads): the audio lost then is the server's loss, not the
+        program's."""
+        for tries in range(3):
+            missed = self.server.xruns()
+            result = attempt()
+            try:
+                return check(result)
+            except AssertionError:
+                if self.server.xruns() == missed or tries == 2:
+                    raise
+                print("\n  the server missed a cycle: once more", end="")
+
+    def start_program(self):
+        window = MainWindow(self.desktop, PROGRAM, self.server.env)
+        self.addCleanup(window.close)
+        return window
+
+    def wait_for_stream(self, timeout=10):
+        """The program connects once its window is up: its stream shows at the server."""
+        deadline = time.monotonic() + timeout
+        while not self.server.pactl("list", "short", "sink-inputs").stdout.strip():
+            if time.monotonic() > deadline:
+                raise AssertionError("the program's stream never appeared at the server")
+            time.sleep(0.05)
+
+    def record(self, gestures):
+        path = os.path.join(self.work.name, "sink.f32")
+        recorder = self.server.record(path)
+        self.addCleanup(stop_recording, recorder)
+        gestures.run()
+        time.sleep(0.3)
+        stop_recording(recorder)
+        return np.fromfile(path, dtype="<f4").astype(np.float64)
+
+    def test_each_button_sounds_its_string_at_its_pitch(self):
+        def press_each():
+            window = self.start_program()
+            self.wait_for_stream()
+            gestures = window.gestures()
+            for string in range(1, 7):
+                gestures.press(string).wait(GAP)
+            recording = self.record(gestures)
+            self.assertEqual(window.close(), 0)
+            return recording
+
+        def check(recording):
+            previous = None
+            for expected in EXPECTED:
+                clip = CLIPS[expected.number]
+                onsets = clip_onsets(recording, clip)
+                label = f"string {expected.number} ({expected.note})"
+                self.assertEqual(len(onsets), 1, f"{label} sounds once")
+                onset = onsets[0]
+                if previous is not None:
+                    spacing = (onset - previous) / SINK_RATE
+                    self.assertAlmostEqual(spacing, GAP, delta=0.1,
+                                           msg=f"{label} sounds at its own press")
+                heard = recording[onset:onset + len(clip)]
+                self.assertEqual(len(heard), len(clip), f"{label} was recorded whole")
+                frequency = estimate_fundamental(heard, SINK_RATE)
+                off = cents(frequency, expected.nominal_hz)
+                print(f"\n  {label}: {frequency:.2f} Hz, {off:+.2f} cents", end="")
+                self.assertLessEqual(abs(off), CENTS_LIMIT, label)
+                previous = onset
+
+        self.unless_the_server_drops_audio(press_each, check)
+
+    def test_repeat_play_keeps_its_rule(self):
+        # Box ticked, E repeats every second; G takes over and repeats from its own press; a
+        # press of D with the box cleared sounds once and ends the repetition.
+        def repeat():
+            window = self.start_program()
+            self.wait_for_stream()
+            gestures = (window.gestures().click_repeat_box().wait(0.3)
+                        .press(1).wait(2.5).press(3).wait(2.5).click_repeat_box().wait(0.2)
+                        .press(4).wait(2.0))
+            recording = self.record(gestures)
+            self.assertEqual(window.close(), 0)
+            return recording
+
+        def check(recording):
+            starts = sorted((onset / SINK_RATE, n) for n in (1, 3, 4)
+                            for onset in clip_onsets(recording, CLIPS[n]))
+            print("\n  clip starts:", ", ".join(f"{n}@{t - starts[0][0]:.3f}" for t, n in starts))
+            self.assertEqual([n for _, n in starts], [1, 1, 1, 3, 3, 3, 4])
+            times = [t - starts[0][0] for t, _ in starts]
+            # A repeat comes a second after the last; 0.1 s tells that from the 1.3 s or more a
+            # clip would take to end by itself, or a repeat timed from the wrong press.
+            for k in (1, 2, 4, 5):
+                self.assertAlmostEqual(times[k] - times[k - 1], 1.0, delta=0.1)
+            self.assertAlmostEqual(times[3], 2.5, delta=0.1, msg="G sounds at its press")
+            self.assertAlmostEqual(times[6] - times[3], 2.7, delta=0.1, msg="D sounds at its press")
+            # Nothing sounds after D's clip: the repetition has ended.
+            d_end = int((starts[6][0] + len(CLIPS[4]) / SINK_RATE) * SINK_RATE)
+            self.assertEqual(np.max(np.abs(recording[d_end + SINK_RATE // 10:]), initial=0.0), 0.0)
+
+        self.unless_the_server_drops_audio(repeat, check)
+
+    def test_a_frozen_server_does_not_freeze_the_window(self):
+        self.server.freeze()
+        window = self.start_program()
+        # The program asks the server for its stream once the window is painted; the menu
+        # must open at once all the same, every time.
+        delays = []
+        for _ in range(3):
+            before = len(window.visible_windows())
+            clicked = time.monotonic()
+            window.gestures().open_menu().run()
+            while len(window.visible_windows()) == before:
+                if time.monotonic() - clicked > 5:
+                    self.fail("the menu did not open within 5 s")
+                time.sleep(0.005)
+            delays.append(time.monotonic() - clicked)
+            self.desktop.run("xdotool", "key", "Escape")
+            while len(window.visible_windows()) > before:
+                time.sleep(0.005)
+        print("\n  menu opened after", ", ".join(f"{d * 1000:.0f} ms" for d in delays))
+        # A window that waits for the server stays frozen for 30 s or more; a second tells
+        # that apart on a busy machine (the benchmark times the menu precisely).
+        self.assertLess(max(delays), 1.0)
+        window.press(2)
+        self.assertIsNone(window.process.poll())
+
+        # Killed and started again, the server gets the very next press.
+        self.server.kill()
+        self.server.start()
+        recording = self.record(window.gestures().press(5).wait(GAP))
+        self.assertEqual(len(clip_onsets(recording, CLIPS[5])), 1, "the press sounded")
+        self.assertEqual(window.close(), 0)
+
+
+if __name__ == "__main__":
+    exit_on_sigterm()
+    unittest.main(verbosity=2)

@@ -1,0 +1,345 @@
+"""The sound service through a real sound server, started privately: PulseAudio, or PipeWire
+with pipewire-pulse and wireplumber. The server's null sink runs at the clips' own rate with
+one channel, so what reaches it can be compared with the independent decoder's output sample
+for sample.
+
+usage: server_playback.py pulseaudio|pipewire DRIVER CLIP1.wav ... CLIP6.wav
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import clip_match  # noqa: E402
+from pipewire_server import PipeWireServer  # noqa: E402
+from pulse_server import PulseServer  # noqa: E402
+from sound_server import die_with_parent, exit_on_sigterm, stop_recording  # noqa: E402
+
+SERVERS = {"pulseaudio": PulseServer, "pipewire": PipeWireServer}
+SERVER = SERVERS[sys.argv.pop(1)]
+DRIVER = sys.argv.pop(1)
+CLIP_PATHS = [sys.argv.pop(1) for _ in range(6)]
+RATE = 44100
+FADE = 4 * RATE // 1000
+# The service hands the decoder's samples to the server unchanged; a sink at their own rate
+# and width passes them on unchanged too, but for float rounding.
+EXACT = 1e-6
+# A gap is a run of digital silence this long inside a sounding clip.
+GAP_SAMPLES = 2 * RATE // 1000
+
+
+def setUpModule():
+    global CLIPS
+    CLIPS = {n: clip_match.played_content(path) for n, path in enumerate(CLIP_PATHS, start=1)}
+
+
+class Driver:
+    """The sound service in a process of its own, told which clip to start when."""
+
+    def __init__(self, env):
+        self.process = subprocess.Popen(
+            [DRIVER, "--prepare", *CLIP_PATHS], env=env, stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, preexec_fn=die_with_parent)
+
+    def press(self, clip):
+        """Starts a clip; returns the start line's fields."""
+        self.process.stdin.write(f"{clip}\n")
+        self.process.stdin.flush()
+        line = self.process.stdout.readline()
+        fields = dict(field.split("=") for field in line.split()[1:])
+        return {key: float(value) for key, value in fields.items()}
+
+    def close(self):
+        if self.process.poll() is None:
+            try:
+                out, err = self.process.communicate(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                out, err = self.process.communicate()
+        else:
+            out, err = self.process.communicate()
+        return out, err
+
+
+def digital_silences(samples, minimum):
+    """(start, length) of every run of exact zeros at least `minimum` long."""
+    silent = np.concatenate(([False], samples == 0.0, [False]))
+    edges = np.flatnonzero(np.diff(silent.astype(np.int8)))
+    starts, ends = edges[::2], edges[1::2]
+    keep = ends - starts >= minimum
+    return list(zip(starts[keep], (ends - starts)[keep]))
+
+
+def exact_start(recording, clip, search_from=0):
+    """Where the clip starts in the recording, sample for sample, from search_from on; None
+    when it is nowhere there whole."""
+    span = recording[search_from:]
+    if len(span) < len(clip):
+        return None
+    size = 1 << int(np.ceil(np.log2(len(span) + len(clip))))
+    correlation = np.fft.irfft(np.fft.rfft(span, size) * np.conj(np.fft.rfft(clip, size)), size)
+    lag = int(np.argmax(correlation[:len(span) - len(clip) + 1]))
+    if np.max(np.abs(span[lag:lag + len(clip)] - clip)) < EXACT:
+        return search_from + lag
+    return None
+
+
+class ServerTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory(prefix="server_playback_")
+        self.addCleanup(self.work.cleanup)
+        self.server = SERVER(rate=RATE, channels=1).__enter__()
+        self.addCleanup(self.server.__exit__, None, None, None)
+        self.recorder = None
+
+    def driver(self):
+        driver = Driver(self.server.client_env)
+        self.addCleanup(driver.close)
+        return driver
+
+    def record(self):
+        path = os.path.join(self.work.name, f"sink{time.monotonic_ns()}.f32")
+        self.recorder = self.server.record(path)
+        self.addCleanup(stop_recording, self.recorder)
+        return path
+
+    def recording(self, path):
+        # Whatever is still on its way from the server's monitor arrives within this.
+        time.sleep(0.3)
+        stop_recording(self.recorder)
+        return np.fromfile(path, dtype="<f4").astype(np.float64)
+
+    def wait_until_clip_ended(self, clip):
+        time.sleep(len(CLIPS[clip]) / RATE + 0.3)
+
+    def unless_the_server_drops_audio(self, attempt, check):
+        """Plays and records with attempt(), then checks what it returns with check(). A
+        failed check is tried again, twice at most, when the server reported meanwhile that
+        it missed a cycle of its graph: the audio lost then is the server's loss, not the
+        service's. PipeWire does that now and then on a busy machine whose virtual processors
+        stall its real-time threads."""
+        for tries in range(3):
+            missed = self.server.xruns()
+            result = attempt()
+            try:
+                return check(result)
+            except AssertionError:
+                if self.server.xruns() == missed or tries == 2:
+                    raise
+                print("\n  the server missed a cycle: once more", end="")
+
+    def assert_sounded(self, recording, clip):
+        """The clip's first tenth of a second arrived sample for sample: the start sounded."""
+        self.assertIsNotNone(exact_start(recording, CLIPS[clip][:RATE // 10]),
+                             f"clip {clip} sounded")
+
+
+class WholeClips(ServerTest):
+    def test_each_clip_arrives_whole_sample_for_sample(self):
+        driver = self.driver()
+
+        def play_all():
+            path = self.record()
+            for n in range(1, 7):
+                driver.press(n)
+                self.wait_until_clip_ended(n)
+            return self.recording(path)
+
+        def check(recording):
+            search_from = 0
+            for n in range(1, 7):
+                start = exact_start(recording, CLIPS[n], search_from)
+                self.assertIsNotNone(start, f"clip {n} did not arrive whole")
+                search_from = start + len(CLIPS[n])
+                # Nothing but silence around it: no other clip, no tail of this one.
+                before = recording[max(0, start - RATE // 10):start]
+                after = recording[search_from:search_from + RATE // 10]
+                self.assertEqual(np.max(np.abs(before), initial=0.0), 0.0, f"before clip {n}")
+                self.assertEqual(np.max(np.abs(after), initial=0.0), 0.0, f"after clip {n}")
+
+        self.unless_the_server_drops_audio(play_all, check)
+
+
+class CutClips(ServerTest):
+    def test_a_new_start_cuts_the_old_clip_with_a_short_fade(self):
+        driver = self.driver()
+
+        def cut_one():
+            path = self.record()
+            first = driver.press(1)
+            time.sleep(0.3)
+            second = driver.press(2)
+            self.wait_until_clip_ended(2)
+            return first, second, self.recording(path)
+
+        self.unless_the_server_drops_audio(cut_one, self.check_cut)
+
+    def check_cut(self, played_out):
+        first, second, recording = played_out
+        old, new = CLIPS[1], CLIPS[2]
+        # After the fade, clip 2 alone, to its end.
+        tail = exact_start(recording, new[FADE:])
+        self.assertIsNotNone(tail, "clip 2 did not arrive whole after the fade")
+        cut = tail - FADE
+        # Before the cut, clip 1 from its start, sample for sample.
+        start = exact_start(recording[:cut], old[:RATE // 10])
+        self.assertIsNotNone(start, "clip 1 did not start")
+        played = cut - start
+        self.assertLess(np.max(np.abs(recording[start:cut] - old[:played])), EXACT,
+                        "clip 1 sounds unbroken up to the cut")
+        # At the cut the old clip goes on from where it was, under a falling gain, with the
+        # new one beginning on top. Should the server have read part of the fade's place
+        # before the write came, the fade begins part way down its ramp; either way no step
+        # may be larger than the two clips make on their own there, or the cut clicks.
+        faded = recording[cut:cut + FADE] - new[:FADE]
+        gains = np.arange(FADE, 0, -1) / (FADE + 1)
+        exact_fade = np.max(np.abs(faded - old[played:played + FADE] * gains)) < EXACT
+        around = recording[cut - RATE // 100:cut + FADE + RATE // 100]
+        largest_step = np.max(np.abs(np.diff(around)))
+        normal_step = max(np.max(np.abs(np.diff(old[played - RATE // 10:played + FADE]))),
+                          np.max(np.abs(np.diff(new[:FADE + RATE // 100]))))
+        # The cut comes when the second start was asked for, give or take the difference of
+        # the two starts' latencies (a start from silence wakes the server's graph first); a
+        # cut at the old clip's end would be a second late.
+        asked = (second["mono_ns"] - first["mono_ns"]) / 1e9
+        print(f"\n  cut {played / RATE * 1000:.1f} ms into clip 1, asked at {asked * 1000:.1f} ms;"
+              f" fade {'sample-exact' if exact_fade else 'begun late'}, largest step "
+              f"{largest_step:.4f} against {normal_step:.4f}", end="")
+        self.assertLessEqual(largest_step, 1.05 * normal_step, "the cut clicks")
+        self.assertAlmostEqual(played / RATE, asked, delta=0.1,
+                               msg=f"clip 2 starts {played / RATE * 1000:.1f} ms into clip 1, "
+                                   f"asked for at {asked * 1000:.1f} ms")
+
+
+class BusyMachine(ServerTest):
+    def test_clips_arrive_without_a_gap_while_every_core_is_busy(self):
+        stress = subprocess.Popen(["stress-ng", "--cpu", "4", "--quiet"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  preexec_fn=die_with_parent)
+
+        def stop_stress():
+            stress.terminate()
+            try:
+                stress.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                stress.kill()
+                stress.wait()
+
+        self.addCleanup(stop_stress)
+        driver = self.driver()
+        presses = (1, 2, 3, 4, 5, 6, 1, 6)
+
+        def play_all():
+            path = self.record()
+            for n in presses:
+                driver.press(n)
+                self.wait_until_clip_ended(n)
+            return self.recording(path)
+
+        def check(recording):
+            # Each clip is a stretch of sound between stretches of digital silence longer than
+            # any gap could be; inside a stretch there must be no run of silence at all.
+            sounding = np.flatnonzero(recording)
+            self.assertTrue(len(sounding), "nothing sounded")
+            quiet_runs = digital_silences(recording, RATE // 10)
+            edges = [sounding[0]] + [start + length for start, length in quiet_runs
+                                     if sounding[0] < start + length <= sounding[-1]]
+            ends = [start for start, _ in quiet_runs if sounding[0] < start <= sounding[-1]]
+            stretches = list(zip(edges, ends + [sounding[-1] + 1]))
+            self.assertEqual(len(stretches), len(presses), f"every press sounded: {stretches}")
+            for (begin, end), n in zip(stretches, presses):
+                gaps = digital_silences(recording[begin:end], GAP_SAMPLES)
+                self.assertEqual(gaps, [], f"gaps inside clip {n} at {begin / RATE:.2f} s: " +
+                                 ", ".join(f"{length / RATE * 1000:.1f} ms" for _, length in gaps))
+                self.assertEqual(end - begin, len(CLIPS[n]), f"clip {n} sounded whole")
+
+        time.sleep(1.0)
+        self.unless_the_server_drops_audio(play_all, check)
+        stop_stress()
+
+
+def context_switches(pid):
+    """Voluntary and involuntary context switches of all the process's threads together."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as status:
+                for line in status:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass
+    return total
+
+
+class Idle(ServerTest):
+    # Nothing of the service runs while nothing sounds: no timer, no callback, no poll. A
+    # service that polled even once a second would show ten times this.
+    MOST_WAKEUPS = 2
+    SECONDS = 10
+
+    def wakeups(self, driver):
+        before = context_switches(driver.process.pid)
+        time.sleep(self.SECONDS)
+        return context_switches(driver.process.pid) - before
+
+    def test_nothing_runs_before_the_first_start_or_after_a_clip_has_ended(self):
+        driver = self.driver()
+        time.sleep(1.0)
+        before_any = self.wakeups(driver)
+        driver.press(3)
+        self.wait_until_clip_ended(3)
+        time.sleep(0.5)
+        after_clip = self.wakeups(driver)
+        print(f"\n  wake-ups in {self.SECONDS} s: {before_any} before the first start, "
+              f"{after_clip} after a clip")
+        self.assertLessEqual(before_any, self.MOST_WAKEUPS)
+        self.assertLessEqual(after_clip, self.MOST_WAKEUPS)
+
+
+class ServerTrouble(ServerTest):
+    # A start never waits for the server: it returns within this even when the server is
+    # frozen (a wait for it would last 30 s, libpulse's time-out).
+    CALL_LIMIT_US = 500_000
+
+    def test_a_frozen_server_holds_up_no_start_and_the_first_start_after_its_restart_sounds(self):
+        self.server.freeze()
+        driver = self.driver()
+        time.sleep(0.5)
+        for n in (1, 2):
+            start = driver.press(n)
+            self.assertLess(start["call_us"], self.CALL_LIMIT_US, "the call returned at once")
+            self.assertEqual(start["result"], 0, "nothing could be played")
+        self.server.kill()
+        self.server.start()
+        path = self.record()
+        driver.press(3)
+        self.wait_until_clip_ended(3)
+        self.assert_sounded(self.recording(path), 3)
+
+    def test_the_first_start_after_the_server_came_back_sounds(self):
+        driver = self.driver()
+        path = self.record()
+        driver.press(1)
+        self.wait_until_clip_ended(1)
+        self.assert_sounded(self.recording(path), 1)
+
+        self.server.kill()
+        gone = driver.press(2)
+        self.assertLess(gone["call_us"], self.CALL_LIMIT_US)
+        self.assertEqual(gone["result"], 0)
+        self.server.start()
+        path = self.record()
+        driver.press(4)
+        self.wait_until_clip_ended(4)
+        self.assert_sounded(self.recording(path), 4)
+
+
+if __name__ == "__main__":
+    exit_on_sigterm()
+    unittest.main(verbosity=2)

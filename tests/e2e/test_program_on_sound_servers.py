@@ -117,6 +117,11 @@ class ProgramOnServer(unittest.TestCase):
         def press_each():
             window = self.start_program()
             self.wait_for_stream()
+            # With a sound server there, the fallback output and SDL are never loaded.
+            with open(f"/proc/{window.process.pid}/maps") as maps:
+                loaded = maps.read()
+            for library in ("libtonella_fallback_output", "libSDL2"):
+                self.assertNotIn(library, loaded)
             gestures = window.gestures()
             for string in range(1, 7):
                 gestures.press(string).wait(GAP)

@@ -5,6 +5,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vcl::qt {
 namespace {
@@ -67,7 +68,7 @@ bool PulseOutput::Start(std::span<const float> clip) {
     request_ = Request{clip, std::chrono::steady_clock::now()};
     switch (state_) {
     case State::Ready:
-        AskForReadPosition();
+        PlayRequest();
         return true;
     case State::Disconnected:
         Connect();
@@ -151,7 +152,7 @@ void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
     case PA_STREAM_READY:
         output.state_ = State::Ready;
         if (output.RequestIsFresh()) {
-            output.AskForReadPosition();
+            output.PlayRequest();
         } else {
             output.request_.reset();
         }
@@ -186,6 +187,7 @@ void PulseOutput::DropStream() {
     corked_ = true;
     askedForReadPosition_ = false;
     draining_ = false;
+    landingUnknown_ = false;
     queued_.clear();
     queuedAt_ = 0;
     readAtLastWrite_ = -1;
@@ -225,23 +227,64 @@ void PulseOutput::AskForReadPosition() {
     askedForReadPosition_ = true;
 }
 
+// A corked stream stands still, so a start from silence goes at once to where the server will
+// read next; a question asked just before it tells where that was, for a later cut. A start
+// while a clip sounds has to know where the server reads before it can write.
+void PulseOutput::PlayRequest() {
+    if (corked_ && !askedForReadPosition_) {
+        StartFromSilence();
+    } else {
+        AskForReadPosition();
+    }
+}
+
+void PulseOutput::StartFromSilence() {
+    AskForReadPosition();
+    std::vector<float> samples(request_->clip.begin(), request_->clip.end());
+    request_.reset();
+    if (!askedForReadPosition_ ||
+        pa_stream_write(stream_, samples.data(), samples.size() * kFrameBytes, nullptr, 0,
+                        PA_SEEK_RELATIVE_ON_READ) < 0) {
+        return;
+    }
+    landingUnknown_ = true;
+    Cork(false);
+    queued_ = std::move(samples);
+    Wrote();
+}
+
 void PulseOutput::OnTiming(pa_stream* stream, int success, void* self) {
     auto& output = *static_cast<PulseOutput*>(self);
     output.askedForReadPosition_ = false;
-    if (!output.request_ || stream != output.stream_) {
+    if (stream != output.stream_) {
         return;
     }
     const pa_timing_info* timing = pa_stream_get_timing_info(stream);
     if (!success || timing == nullptr) {
         output.request_.reset();
-        return;
-    }
-    if (timing->read_index_corrupt) {
-        // A cork went out after this answer was made: ask again.
-        output.AskForReadPosition();
+        if (std::exchange(output.landingUnknown_, false)) {
+            // Where the last start went is unknown: a cut cannot fade it out.
+            output.queued_.clear();
+        }
         return;
     }
     const std::int64_t readFrame = timing->read_index / static_cast<std::int64_t>(kFrameBytes);
+    if (std::exchange(output.landingUnknown_, false)) {
+        // The answer to the question asked just before a start from silence. The uncork that
+        // followed the question marks it out of date, but the read position it gives is where
+        // the stream stood, and so where the clip went.
+        output.queuedAt_ = readFrame;
+        output.readAtLastWrite_ = readFrame;
+    } else if (timing->read_index_corrupt) {
+        // A cork went out after this answer was made: ask again.
+        if (output.request_) {
+            output.AskForReadPosition();
+        }
+        return;
+    }
+    if (!output.request_) {
+        return;
+    }
     if (output.Stalled(readFrame)) {
         // A new stream is a new node in the server's graph; the start waits for it.
         output.DropStream();
@@ -256,8 +299,9 @@ void PulseOutput::OnTiming(pa_stream* stream, int success, void* self) {
 }
 
 void PulseOutput::WriteRequest(std::int64_t readFrame, std::int64_t lateFrames) {
-    // A corked stream stands still at its read position, so the clip can go exactly there;
-    // a playing one has moved on by the time the write arrives.
+    // A corked stream (a start from silence that waited for an answer already asked for)
+    // stands still at its read position, so the clip can go exactly there; a playing one has
+    // moved on by the time the write arrives.
     std::int64_t at = corked_ ? readFrame : readFrame + lateFrames + std::int64_t{kCutMarginFrames};
     // A start within the margin of the previous one replaces that one whole.
     at = std::max(at, queuedAt_);
@@ -277,6 +321,10 @@ void PulseOutput::WriteRequest(std::int64_t readFrame, std::int64_t lateFrames) 
     queued_ = std::move(samples);
     queuedAt_ = at;
     readAtLastWrite_ = readFrame;
+    Wrote();
+}
+
+void PulseOutput::Wrote() {
     lastWriteAt_ = std::chrono::steady_clock::now();
     ++writes_;
     if (!draining_) {

@@ -72,6 +72,9 @@ private:
     void DropStream();
     bool Stalled(std::int64_t readFrame) const;
     void AskForReadPosition();
+    void PlayRequest();
+    void StartFromSilence();
+    void Wrote();
     void WriteRequest(std::int64_t readFrame, std::int64_t lateFrames);
     void Cork(bool cork);
     void DrainThenCork();
@@ -86,6 +89,8 @@ private:
     bool corked_ = true;
     bool askedForReadPosition_ = false;
     bool draining_ = false;
+    // A start from silence went out; where it landed comes with the next timing answer.
+    bool landingUnknown_ = false;
     // Writes made, and how many of them the drain in progress covers.
     std::uint64_t writes_ = 0;
     std::uint64_t drainedWrites_ = 0;

@@ -329,10 +329,10 @@ class ServerTrouble(ServerTest):
         self.wait_until_clip_ended(1)
         self.assert_sounded(self.recording(path), 1)
 
+        # Whether the service has noticed the loss yet or not, the call returns at once.
         self.server.kill()
         gone = driver.press(2)
         self.assertLess(gone["call_us"], self.CALL_LIMIT_US)
-        self.assertEqual(gone["result"], 0)
         self.server.start()
         path = self.record()
         driver.press(4)

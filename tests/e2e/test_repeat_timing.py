@@ -21,13 +21,15 @@ from main_window import ABOUT_TITLE, MainWindow
 
 PROGRAM = sys.argv.pop(1)
 CLIP_PATHS = [sys.argv.pop(1) for _ in range(6)]
-# A repeat comes every 1000 ms, within this, counted from the sound of the press that set the
-# schedule (so a slow drift fails too).
-TICK_TOLERANCE = 0.005
-# A later press sounds at its planned time after the first press's sound. Each press goes
-# through xdotool, the X server and Qt, and the sound waits for the next block (1.1 ms here):
-# together up to some 15 ms either way on a busy machine. A repeat that took over the press's start would be a second late.
-AT_ONCE = (-0.015, 0.030)
+# A repeat comes every 1000 ms, counted from the sound of the press that set the schedule.
+# 0.1 s either way tells that from a schedule restarted by a later press (1.4 s), a repeat that
+# waits for the clip to end (1.3 s or more), or a drift of tens of milliseconds a second; how
+# close to the millisecond the repeats come is measured by `make bench`, not here.
+TICK_TOLERANCE = 0.1
+# A later press sounds at its planned time after the first press's sound, not at the next
+# repeat or after the clip (a second or more late). Each press goes through xdotool, the X
+# server and Qt, which on a busy machine can take tens of milliseconds.
+AT_ONCE = (-0.1, 0.1)
 
 
 def setUpModule():

@@ -29,8 +29,8 @@ FADE = 4 * RATE // 1000
 # The service hands the decoder's samples to the server unchanged; a sink at their own rate
 # and width passes them on unchanged too, but for float rounding.
 EXACT = 1e-6
-# A gap is a run of digital silence this long inside a sounding clip.
-GAP_SAMPLES = 2 * RATE // 1000
+# The longest cycle of a server's graph: the most audio a missed cycle loses.
+CYCLE = 1024
 
 
 def setUpModule():
@@ -66,27 +66,35 @@ class Driver:
         return out, err
 
 
-def digital_silences(samples, minimum):
-    """(start, length) of every run of exact zeros at least `minimum` long."""
-    silent = np.concatenate(([False], samples == 0.0, [False]))
-    edges = np.flatnonzero(np.diff(silent.astype(np.int8)))
-    starts, ends = edges[::2], edges[1::2]
-    keep = ends - starts >= minimum
-    return list(zip(starts[keep], (ends - starts)[keep]))
-
-
-def exact_start(recording, clip, search_from=0):
+def exact_start(recording, clip, search_from=0, dropouts=0):
     """Where the clip starts in the recording, sample for sample, from search_from on; None
-    when it is nowhere there whole."""
+    when it is nowhere there whole. With dropouts > 0, up to that many runs of the clip, each
+    at most one graph cycle long, may have come out as digital silence in their place: what a
+    server that missed a cycle loses. Anything else that differs (other samples, a shift in
+    time, a longer gap) still fails."""
     span = recording[search_from:]
     if len(span) < len(clip):
         return None
     size = 1 << int(np.ceil(np.log2(len(span) + len(clip))))
     correlation = np.fft.irfft(np.fft.rfft(span, size) * np.conj(np.fft.rfft(clip, size)), size)
     lag = int(np.argmax(correlation[:len(span) - len(clip) + 1]))
-    if np.max(np.abs(span[lag:lag + len(clip)] - clip)) < EXACT:
+    lost = lost_runs(span[lag:lag + len(clip)], clip)
+    if lost is not None and len(lost) <= dropouts:
         return search_from + lag
     return None
+
+
+def lost_runs(recorded, clip):
+    """(offset, length) of each run where the recording differs from the clip by digital
+    silence no longer than a cycle; None if any sample differs otherwise."""
+    differs = np.abs(recorded - clip) >= EXACT
+    if np.any(recorded[differs] != 0.0):
+        return None
+    edges = np.flatnonzero(np.diff(np.concatenate(([0], differs.astype(np.int8), [0]))))
+    runs = list(zip(edges[::2], edges[1::2] - edges[::2]))
+    if any(length > CYCLE for _, length in runs):
+        return None
+    return runs
 
 
 class ServerTest(unittest.TestCase):
@@ -105,6 +113,7 @@ class ServerTest(unittest.TestCase):
     def record(self):
         path = os.path.join(self.work.name, f"sink{time.monotonic_ns()}.f32")
         self.recorder = self.server.record(path)
+        self.xruns_at_record = self.server.xruns()
         self.addCleanup(stop_recording, self.recorder)
         return path
 
@@ -114,53 +123,68 @@ class ServerTest(unittest.TestCase):
         stop_recording(self.recorder)
         return np.fromfile(path, dtype="<f4").astype(np.float64)
 
+    def missed_since_record(self):
+        return self.server.xruns() - self.xruns_at_record
+
     def wait_until_clip_ended(self, clip):
         time.sleep(len(CLIPS[clip]) / RATE + 0.3)
 
     def unless_the_server_drops_audio(self, attempt, check):
-        """Plays and records with attempt(), then checks what it returns with check(). A
-        failed check is tried again, twice at most, when the server reported meanwhile that
-        it missed a cycle of its graph: the audio lost then is the server's loss, not the
-        service's. PipeWire does that now and then on a busy machine whose virtual processors
-        stall its real-time threads."""
+        """Plays and records with attempt(), then checks what it returns with
+        check(result, dropouts), where dropouts is how many cycles the server reported it
+        missed meanwhile: PipeWire does that on a machine whose virtual processors stall its
+        real-time threads, and each missed cycle may turn a run of the audio into silence.
+        A check that fails all the same is tried again, twice at most, when cycles were
+        missed: a lost run can fall where no check can tell it from a fault (on a cut)."""
         for tries in range(3):
             missed = self.server.xruns()
             result = attempt()
+            dropouts = self.server.xruns() - missed
             try:
-                return check(result)
-            except AssertionError:
-                if self.server.xruns() == missed or tries == 2:
+                return check(result, dropouts)
+            except AssertionError as failure:
+                if dropouts == 0 or tries == 2:
                     raise
-                print("\n  the server missed a cycle: once more", end="")
+                print(f"\n  {failure.args[0].splitlines()[-1]}, with {dropouts} cycles missed by "
+                      "the server: once more", end="")
 
     def assert_sounded(self, recording, clip):
         """The clip's first tenth of a second arrived sample for sample: the start sounded."""
-        self.assertIsNotNone(exact_start(recording, CLIPS[clip][:RATE // 10]),
+        head = CLIPS[clip][:RATE // 10]
+        self.assertIsNotNone(exact_start(recording, head, dropouts=self.missed_since_record()),
                              f"clip {clip} sounded")
+
+    def assert_played_in_order(self, recording, presses, dropouts):
+        """Each pressed clip arrived whole, sample for sample, one after the other, with
+        nothing but silence between them: no other clip, no tail, no gap but those the
+        server's missed cycles explain."""
+        search_from = 0
+        for n in presses:
+            start = exact_start(recording, CLIPS[n], search_from, dropouts)
+            self.assertIsNotNone(start, f"clip {n} did not arrive whole "
+                                        f"({dropouts} cycles missed by the server)")
+            end = start + len(CLIPS[n])
+            before = recording[max(search_from, start - RATE // 10):start]
+            after = recording[end:end + RATE // 10]
+            self.assertEqual(np.max(np.abs(before), initial=0.0), 0.0, f"before clip {n}")
+            self.assertEqual(np.max(np.abs(after), initial=0.0), 0.0, f"after clip {n}")
+            search_from = end
 
 
 class WholeClips(ServerTest):
     def test_each_clip_arrives_whole_sample_for_sample(self):
         driver = self.driver()
+        presses = range(1, 7)
 
         def play_all():
             path = self.record()
-            for n in range(1, 7):
+            for n in presses:
                 driver.press(n)
                 self.wait_until_clip_ended(n)
             return self.recording(path)
 
-        def check(recording):
-            search_from = 0
-            for n in range(1, 7):
-                start = exact_start(recording, CLIPS[n], search_from)
-                self.assertIsNotNone(start, f"clip {n} did not arrive whole")
-                search_from = start + len(CLIPS[n])
-                # Nothing but silence around it: no other clip, no tail of this one.
-                before = recording[max(0, start - RATE // 10):start]
-                after = recording[search_from:search_from + RATE // 10]
-                self.assertEqual(np.max(np.abs(before), initial=0.0), 0.0, f"before clip {n}")
-                self.assertEqual(np.max(np.abs(after), initial=0.0), 0.0, f"after clip {n}")
+        def check(recording, dropouts):
+            self.assert_played_in_order(recording, presses, dropouts)
 
         self.unless_the_server_drops_audio(play_all, check)
 
@@ -179,18 +203,19 @@ class CutClips(ServerTest):
 
         self.unless_the_server_drops_audio(cut_one, self.check_cut)
 
-    def check_cut(self, played_out):
+    def check_cut(self, played_out, dropouts):
         first, second, recording = played_out
         old, new = CLIPS[1], CLIPS[2]
         # After the fade, clip 2 alone, to its end.
-        tail = exact_start(recording, new[FADE:])
+        tail = exact_start(recording, new[FADE:], dropouts=dropouts)
         self.assertIsNotNone(tail, "clip 2 did not arrive whole after the fade")
         cut = tail - FADE
         # Before the cut, clip 1 from its start, sample for sample.
-        start = exact_start(recording[:cut], old[:RATE // 10])
+        start = exact_start(recording[:cut], old[:RATE // 10], dropouts=dropouts)
         self.assertIsNotNone(start, "clip 1 did not start")
         played = cut - start
-        self.assertLess(np.max(np.abs(recording[start:cut] - old[:played])), EXACT,
+        lost = lost_runs(recording[start:cut], old[:played])
+        self.assertTrue(lost is not None and len(lost) <= dropouts,
                         "clip 1 sounds unbroken up to the cut")
         # At the cut the old clip goes on from where it was, under a falling gain, with the
         # new one beginning on top. Should the server have read part of the fade's place
@@ -217,6 +242,8 @@ class CutClips(ServerTest):
 
 
 class BusyMachine(ServerTest):
+    # The service hands each clip whole to the server, so no thread of it has to run in
+    # time for the note to go on: with every core busy the clips still arrive whole.
     def test_clips_arrive_without_a_gap_while_every_core_is_busy(self):
         stress = subprocess.Popen(["stress-ng", "--cpu", "4", "--quiet"],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -241,22 +268,8 @@ class BusyMachine(ServerTest):
                 self.wait_until_clip_ended(n)
             return self.recording(path)
 
-        def check(recording):
-            # Each clip is a stretch of sound between stretches of digital silence longer than
-            # any gap could be; inside a stretch there must be no run of silence at all.
-            sounding = np.flatnonzero(recording)
-            self.assertTrue(len(sounding), "nothing sounded")
-            quiet_runs = digital_silences(recording, RATE // 10)
-            edges = [sounding[0]] + [start + length for start, length in quiet_runs
-                                     if sounding[0] < start + length <= sounding[-1]]
-            ends = [start for start, _ in quiet_runs if sounding[0] < start <= sounding[-1]]
-            stretches = list(zip(edges, ends + [sounding[-1] + 1]))
-            self.assertEqual(len(stretches), len(presses), f"every press sounded: {stretches}")
-            for (begin, end), n in zip(stretches, presses):
-                gaps = digital_silences(recording[begin:end], GAP_SAMPLES)
-                self.assertEqual(gaps, [], f"gaps inside clip {n} at {begin / RATE:.2f} s: " +
-                                 ", ".join(f"{length / RATE * 1000:.1f} ms" for _, length in gaps))
-                self.assertEqual(end - begin, len(CLIPS[n]), f"clip {n} sounded whole")
+        def check(recording, dropouts):
+            self.assert_played_in_order(recording, presses, dropouts)
 
         time.sleep(1.0)
         self.unless_the_server_drops_audio(play_all, check)

@@ -136,7 +136,11 @@ void PulseOutput::CreateStream() {
     attributes.maxlength = Bytes(2.0);
     attributes.tlength = Bytes(2.0);
     attributes.prebuf = Bytes(0.001);
-    attributes.minreq = Bytes(0.005);
+    // PipeWire runs its whole graph at a cycle derived from the request size while a clip
+    // plays: 6 ms gives 256 frames at 44.1 and 48 kHz. At 5 ms a 44.1 kHz graph drops to 128
+    // frames (2.9 ms), whose cycles a machine without real-time scheduling often misses,
+    // turning bits of the note into silence; a larger request delays every start by a cycle.
+    attributes.minreq = Bytes(0.006);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_EARLY_REQUESTS);

@@ -77,10 +77,14 @@ def exact_start(recording, clip, search_from=0, dropouts=0):
         return None
     size = 1 << int(np.ceil(np.log2(len(span) + len(clip))))
     correlation = np.fft.irfft(np.fft.rfft(span, size) * np.conj(np.fft.rfft(clip, size)), size)
-    lag = int(np.argmax(correlation[:len(span) - len(clip) + 1]))
-    lost = lost_runs(span[lag:lag + len(clip)], clip)
-    if lost is not None and len(lost) <= dropouts:
-        return search_from + lag
+    correlation = correlation[:len(span) - len(clip) + 1]
+    # The clip may be there more than once, each copy as good a match: the earliest that
+    # holds is the one.
+    candidates = np.flatnonzero(correlation >= 0.99 * np.max(correlation))
+    for lag in candidates[:1000]:
+        lost = lost_runs(span[lag:lag + len(clip)], clip)
+        if lost is not None and len(lost) <= dropouts:
+            return search_from + int(lag)
     return None
 
 
@@ -351,6 +355,36 @@ class ServerTrouble(ServerTest):
         driver.press(4)
         self.wait_until_clip_ended(4)
         self.assert_sounded(self.recording(path), 4)
+
+    def test_a_start_the_server_leaves_standing_is_played_on_a_new_stream(self):
+        # A stream the server has stopped taking samples from (as PipeWire now and then
+        # leaves one on a busy machine, with nothing in its log) is made here by moving it to
+        # a sink that is suspended. The start must still sound: on a new stream, at the
+        # default sink. PipeWire's null sink plays on while suspended, so only PulseAudio
+        # can stand a stream still this way.
+        if SERVER is not PulseServer:
+            self.skipTest("a suspended null sink goes on playing")
+        driver = self.driver()
+        driver.press(1)
+        self.wait_until_clip_ended(1)
+        standby = "tonella_standby"
+        for command in (("load-module", "module-null-sink", f"sink_name={standby}",
+                         f"rate={RATE}", "channels=1"),
+                        ("move-sink-input", self.stream_index(), standby),
+                        ("suspend-sink", standby, "1")):
+            result = self.server.pactl(*command)
+            self.assertEqual(result.returncode, 0, f"pactl {' '.join(command)}: {result.stderr}")
+        path = self.record()
+        pressed = driver.press(2)
+        self.assertEqual(pressed["result"], 1, "the start was taken")
+        self.wait_until_clip_ended(2)
+        self.assert_sounded(self.recording(path), 2)
+
+    def stream_index(self):
+        inputs = self.server.pactl("list", "short", "sink-inputs").stdout.split("\n")
+        streams = [line.split()[0] for line in inputs if line.strip()]
+        self.assertEqual(len(streams), 1, "the service has one stream")
+        return streams[0]
 
 
 if __name__ == "__main__":

@@ -182,6 +182,10 @@ void PulseOutput::Disconnect() {
 }
 
 void PulseOutput::DropStream() {
+    if (stallCheck_ != nullptr) {
+        pa_threaded_mainloop_get_api(loop_)->time_free(stallCheck_);
+        stallCheck_ = nullptr;
+    }
     if (stream_ != nullptr) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
@@ -244,6 +248,7 @@ void PulseOutput::PlayRequest() {
 
 void PulseOutput::StartFromSilence() {
     AskForReadPosition();
+    lastStart_ = *request_;
     std::vector<float> samples(request_->clip.begin(), request_->clip.end());
     request_.reset();
     if (!askedForReadPosition_ ||
@@ -255,6 +260,55 @@ void PulseOutput::StartFromSilence() {
     Cork(false);
     queued_ = std::move(samples);
     Wrote();
+    CheckForStallSoon();
+}
+
+// Whether the server has begun to play a start from silence is looked at once, a moment later:
+// a stream it left standing is replaced then, and the start played on the new one.
+void PulseOutput::CheckForStallSoon() {
+    writesBeforeStallCheck_ = writes_;
+    if (stallCheck_ != nullptr) {
+        pa_context_rttime_restart(context_, stallCheck_, pa_rtclock_now() + kStallCheckDelay);
+        return;
+    }
+    stallCheck_ = pa_context_rttime_new(context_, pa_rtclock_now() + kStallCheckDelay,
+                                        &PulseOutput::OnStallCheckDue, this);
+}
+
+void PulseOutput::OnStallCheckDue(pa_mainloop_api* api, pa_time_event* event, const timeval*,
+                                  void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    api->time_free(event);
+    output.stallCheck_ = nullptr;
+    if (output.stream_ == nullptr || output.corked_) {
+        return;
+    }
+    pa_operation* operation =
+        pa_stream_update_timing_info(output.stream_, &PulseOutput::OnStallCheckTiming, self);
+    if (operation != nullptr) {
+        pa_operation_unref(operation);
+    }
+}
+
+void PulseOutput::OnStallCheckTiming(pa_stream* stream, int success, void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    // Nothing to look at if another start came since, or the clip has already played out.
+    if (stream != output.stream_ || !success || timing == nullptr || output.landingUnknown_ ||
+        output.request_ || output.corked_ || output.writes_ != output.writesBeforeStallCheck_) {
+        return;
+    }
+    if (timing->read_index / static_cast<std::int64_t>(kFrameBytes) <= output.queuedAt_) {
+        output.request_ = output.lastStart_;
+        output.ReplaceStream();
+    }
+}
+
+void PulseOutput::ReplaceStream() {
+    // A new stream is a new node in the server's graph; a waiting start goes to it.
+    DropStream();
+    state_ = State::Connecting;
+    CreateStream();
 }
 
 void PulseOutput::OnTiming(pa_stream* stream, int success, void* self) {
@@ -290,10 +344,7 @@ void PulseOutput::OnTiming(pa_stream* stream, int success, void* self) {
         return;
     }
     if (output.Stalled(readFrame)) {
-        // A new stream is a new node in the server's graph; the start waits for it.
-        output.DropStream();
-        output.state_ = State::Connecting;
-        output.CreateStream();
+        output.ReplaceStream();
         return;
     }
     // The read position has moved on since the server reported it, for as long as the answer

@@ -24,8 +24,11 @@
 #include <vector>
 
 struct pa_context;
+struct pa_mainloop_api;
 struct pa_stream;
 struct pa_threaded_mainloop;
+struct pa_time_event;
+struct timeval;
 
 namespace vcl::qt {
 
@@ -37,6 +40,8 @@ public:
     // A stream that has played nothing this long after a write while samples wait is taken
     // for stalled at the server and replaced.
     static constexpr std::chrono::milliseconds kStallTime{200};
+    // How long after a start from silence the server must have begun to play it (in µs).
+    static constexpr std::uint64_t kStallCheckDelay = 150'000;
 
     // onNoServer runs (on the main loop's thread) when the first attempt to connect finds no
     // server at all, as on a machine with bare ALSA.
@@ -64,6 +69,9 @@ private:
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnTiming(pa_stream* stream, int success, void* self);
     static void OnDrained(pa_stream* stream, int success, void* self);
+    static void OnStallCheckDue(pa_mainloop_api* api, pa_time_event* event, const timeval* when,
+                                void* self);
+    static void OnStallCheckTiming(pa_stream* stream, int success, void* self);
 
     // All of these run with the main loop's lock held.
     void Connect();
@@ -75,6 +83,8 @@ private:
     void PlayRequest();
     void StartFromSilence();
     void Wrote();
+    void CheckForStallSoon();
+    void ReplaceStream();
     void WriteRequest(std::int64_t readFrame, std::int64_t lateFrames);
     void Cork(bool cork);
     void DrainThenCork();
@@ -95,6 +105,10 @@ private:
     std::uint64_t writes_ = 0;
     std::uint64_t drainedWrites_ = 0;
     std::optional<Request> request_;
+    // The last start from silence, played again should the server leave it standing.
+    Request lastStart_;
+    pa_time_event* stallCheck_ = nullptr;
+    std::uint64_t writesBeforeStallCheck_ = 0;
     // What was last written, from which frame of the stream on: the fade of the next cut
     // comes from here.
     std::vector<float> queued_;

@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test test-loaded bench format clean
 
 all: build
 
@@ -21,6 +21,11 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite while stress-ng keeps every core busy, as on a machine doing other work.
+test-loaded: build
+	cd $(BUILD) && { stress-ng --cpu 4 --quiet & load=$$!; \
+		trap 'kill $$load; wait $$load' EXIT; ctest --output-on-failure -j $(JOBS); }
 
 bench: build
 	@cmake --build $(BUILD) --target bench

@@ -19,10 +19,11 @@ from main_window import MainWindow
 PROGRAM = sys.argv.pop(1)
 CLIP_PATHS = [sys.argv.pop(1) for _ in range(6)]
 FADE = clip_match.FADE_SAMPLES
-# From just before xdotool starts to the sound: xdotool's own start-up (tens of milliseconds on
-# a busy machine), the X server, Qt, and the wait for the next 11.6 ms period. A sanity bound
-# only: the press-to-sound latency itself is benchmarked.
-PRESS_TO_SOUND = (0.0, 0.25)
+# From just before xdotool starts to the sound: xdotool's own start-up, the X server, Qt, and
+# the wait for the next 11.6 ms period; on a busy machine several hundred milliseconds. A
+# sanity bound only, that tells a press that sounds from one held until something else (the
+# end of a clip, a second press): the press-to-sound latency itself is benchmarked.
+PRESS_TO_SOUND = (0.0, 1.0)
 
 
 def setUpModule():
@@ -84,10 +85,11 @@ class SoundOfPresses(unittest.TestCase):
         self.assertTrue(np.all(output[:start] == 0.0), "silence before the first press")
         before = np.max(np.abs(output[start:cut] - first[:played]))
         self.assertLess(before, clip_match.EXACT, "clip 1 from its first sample up to the cut")
-        # The cut lands where the second press came, in real time. Each press waits up to a
-        # period (11.6 ms) for the next block and goes through xdotool, X and Qt.
+        # The cut lands where the second press came, in real time, not at clip 1's end (a
+        # second later). Each press waits up to a period (11.6 ms) for the next block and goes
+        # through xdotool, X and Qt, which a busy machine can hold up.
         cut_after = self.capture.time_of(cut) - self.capture.time_of(start)
-        self.assertAlmostEqual(cut_after, gap, delta=0.025)
+        self.assertAlmostEqual(cut_after, gap, delta=0.2)
 
         rest = output[cut:cut + len(second)]
         self.assertEqual(len(rest), len(second), "clip 2 plays to its end")

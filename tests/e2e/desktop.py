@@ -1,9 +1,15 @@
 """A private X desktop for end-to-end tests: Xvfb with the openbox window manager, and
-helpers to start the program on it and drive it with xdotool."""
+helpers to start the program on it and drive it with xdotool. Xvfb, the window manager and the
+program run in one process group of their own, die with the test, and are ended with it."""
 import os
+import signal
 import subprocess
 import tempfile
 import time
+
+from child_processes import _live_groups, die_with_parent
+
+START_SECONDS = 15
 
 
 class Desktop:
@@ -12,34 +18,77 @@ class Desktop:
 
     def __enter__(self):
         read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % self.size, "-nolisten", "tcp"],
-            pass_fds=[write_fd], stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            self.display = ":" + pipe.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
+        self.processes = []
+        self.group = None
+        try:
+            self.xvfb = self._spawn(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % self.size,
+                 "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+            os.close(write_fd)
+            # Xvfb writes the display's number once it accepts clients.
+            with os.fdopen(read_fd) as pipe:
+                number = pipe.readline().strip()
+            if not number:
+                raise AssertionError("Xvfb did not start")
+            self.display = ":" + number
+            self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
+            self.env.pop("WAYLAND_DISPLAY", None)
+            self.wm = self._spawn(["openbox", "--sm-disable"], env=self.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self._wait_for_window_manager()
+        except BaseException:
+            self.__exit__()
+            raise
         return self
 
+    def _spawn(self, args, **popen_args):
+        process = subprocess.Popen(args, preexec_fn=die_with_parent,
+                                   process_group=self.group or 0, **popen_args)
+        if self.group is None:
+            self.group = process.pid
+            _live_groups.add(process.pid)
+        self.processes.append(process)
+        return process
+
+    def _wait_for_window_manager(self):
+        # A window manager that runs sets _NET_SUPPORTING_WM_CHECK on the root window.
+        deadline = time.monotonic() + START_SECONDS
+        while time.monotonic() < deadline:
+            if self.wm.poll() is not None:
+                raise AssertionError(f"openbox exited with {self.wm.returncode} at start")
+            check = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+            if "window id #" in check.stdout:
+                return
+            time.sleep(0.02)
+        raise AssertionError("openbox did not take over the screen")
+
     def __exit__(self, *exc):
-        for proc in (self.wm, self.xvfb):
-            proc.terminate()
+        # The program first, then the window manager, then the X server; whatever does not
+        # end at once goes with the group.
+        for proc in reversed(self.processes):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    pass
+        if self.group is not None:
             try:
-                proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
+                os.killpg(self.group, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            _live_groups.discard(self.group)
+        for proc in self.processes:
+            proc.wait()
 
     def run(self, *args, check=True):
-        return subprocess.run(args, env=self.env, check=check, capture_output=True, text=True, timeout=30)
+        return subprocess.run(args, env=self.env, check=check, capture_output=True, text=True,
+                              timeout=30, preexec_fn=die_with_parent)
 
     def start(self, program, extra_env=None):
         env = dict(self.env, **(extra_env or {}))
         self.stderr = tempfile.TemporaryFile(mode="w+")
-        return subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
+        return self._spawn([program], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
 
     def wait_window(self, title, timeout=15):
         out = self.run("xdotool", "search", "--sync", "--onlyvisible", "--name", title).stdout.split()

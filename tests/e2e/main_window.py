@@ -3,6 +3,8 @@ clicks on its string buttons and its repeat check box."""
 import subprocess
 import time
 
+from child_processes import die_with_parent
+
 TITLE = "Тонелла для гитары версия 1.0b"
 ABOUT_TITLE = "О программе"
 CLIENT_HEIGHT = 142
@@ -67,7 +69,7 @@ class Gestures:
         """Performs the sequence; returns the monotonic time just before it began."""
         began = time.monotonic()
         subprocess.run(["xdotool", *self.args], env=self.window.desktop.env, check=True,
-                       capture_output=True, timeout=self.elapsed + 30)
+                       capture_output=True, timeout=self.elapsed + 30, preexec_fn=die_with_parent)
         return began
 
 

@@ -1,7 +1,6 @@
 """What the private sound servers of the tests share: a private directory, a process group that
 holds every process of the server, readiness through pactl, freezing, killing, and a recorder of
 the null sink's monitor."""
-import ctypes
 import glob
 import os
 import shutil
@@ -11,33 +10,11 @@ import subprocess
 import tempfile
 import time
 
+from child_processes import _live_groups, die_with_parent, exit_on_sigterm  # noqa: F401
+
 SINK = "tonella_null"
 SINK_RATE = 48000
 START_SECONDS = 15
-
-
-PR_SET_PDEATHSIG = 1
-_libc = ctypes.CDLL("libc.so.6", use_errno=True)
-# The process that forks next: a child compares it with its parent.
-_forking_pid = os.getpid()
-
-
-def _note_forking_pid():
-    global _forking_pid
-    _forking_pid = os.getpid()
-
-
-os.register_at_fork(before=_note_forking_pid)
-
-
-def die_with_parent():
-    # The server and the recorder must not outlive the test, even when it is killed on a
-    # time-out.
-    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
-    # A parent killed between fork and prctl sends no signal: the child has been handed to
-    # another process already.
-    if os.getppid() != _forking_pid:
-        os._exit(1)
 
 
 def stop_recording(recorder):
@@ -48,29 +25,6 @@ def stop_recording(recorder):
         except subprocess.TimeoutExpired:
             recorder.kill()
             recorder.wait()
-
-
-# Process groups of the servers running now, for ending them from a signal handler.
-_live_groups = set()
-
-
-def _end_on_sigterm(signum, frame):
-    # Ends the servers first, without waiting (the handler may have interrupted a wait for
-    # them), so they are gone even if the KeyboardInterrupt is lost in a finalizer, where
-    # Python only prints it.
-    for group in list(_live_groups):
-        try:
-            os.killpg(group, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-    raise KeyboardInterrupt
-
-
-def exit_on_sigterm():
-    """Makes SIGTERM (a CTest time-out) end every server at once and then unwind the test like
-    Ctrl-C, so that the context managers clean up; unittest stops at KeyboardInterrupt but
-    records SystemExit and goes on."""
-    signal.signal(signal.SIGTERM, _end_on_sigterm)
 
 
 def thread_states(pid):

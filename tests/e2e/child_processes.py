@@ -1,0 +1,53 @@
+"""The processes a test starts (X servers, window managers, sound servers, the program) must
+not outlive it, on any exit path: a CTest time-out kills the test with SIGKILL, and a signal
+that a test traps ends what it started before unwinding."""
+import ctypes
+import os
+import signal
+
+PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL("libc.so.6", use_errno=True)
+# The process that forks next: a child compares it with its parent.
+_forking_pid = os.getpid()
+
+
+def _note_forking_pid():
+    global _forking_pid
+    _forking_pid = os.getpid()
+
+
+os.register_at_fork(before=_note_forking_pid)
+
+
+def die_with_parent():
+    # Every child of a test gets SIGKILL when the test dies, a time-out's SIGKILL included.
+    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+    # A parent killed between fork and prctl sends no signal: the child has been handed to
+    # another process already.
+    if os.getppid() != _forking_pid:
+        os._exit(1)
+
+
+# Process groups running now (servers, desktops), for ending them from a signal handler.
+_live_groups = set()
+
+
+def _end_on_sigterm(signum, frame):
+    # Ends the groups first, without waiting (the handler may have interrupted a wait for
+    # them), so they are gone even if the KeyboardInterrupt is lost in a finalizer, where
+    # Python only prints it.
+    for group in list(_live_groups):
+        try:
+            os.killpg(group, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    raise KeyboardInterrupt
+
+
+def exit_on_sigterm():
+    """Makes SIGTERM (from kill, or timeout(1)) end every process group at once and then unwind
+    the test like Ctrl-C, so that the context managers clean up; unittest stops at
+    KeyboardInterrupt but records SystemExit and goes on."""
+    signal.signal(signal.SIGTERM, _end_on_sigterm)
+
+

@@ -12,10 +12,11 @@ import tempfile
 
 import numpy as np
 
-import sound_analysis as sa
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import clip_match  # noqa: E402
 
 RATE = 44100
-PERIOD = 512
+PERIOD = clip_match.PERIOD
 FADE_LIMIT = int(0.005 * RATE)
 
 
@@ -29,6 +30,16 @@ def run_driver(driver, clips, events, env_changes, tail_ms=1700, prepare=False):
     starts = [dict(re.findall(r"(\w+)=(\S+)", line))
               for line in result.stdout.splitlines() if line.startswith("start ")]
     return starts, result
+
+
+def read_f32(path):
+    return np.fromfile(path, dtype="<f4").astype(np.float64)
+
+
+def only_start(written, clip, what):
+    starts = clip_match.clip_starts(written, clip)
+    check(len(starts) == 1, f"{what} starts once, from its first sample ({starts})")
+    return starts[0]
 
 
 def disk_env(output):
@@ -47,13 +58,13 @@ def first_sample(driver, clips, work):
     # soon as it is.
     starts, _ = run_driver(driver, clips, ["3@0"], disk_env(output))
     check(int(starts[0]["call_us"]) < 100_000, "the call returns before the device is open")
-    written = sa.read_f32(output)
-    reference = sa.played_content(clips[2])
+    written = read_f32(output)
+    reference = clip_match.played_content(clips[2])
     check(len(written) >= len(reference) + RATE // 4,
           f"the driver wrote the whole clip and the silence after it ({len(written)} samples)")
     # The device may write a block of silence while it starts, so the clip begins with the
     # first or second period.
-    lag = sa.find_lag(written, reference)
+    lag = only_start(written, reference, "clip 3")
     check(lag in (0, PERIOD) and np.all(written[:lag] == 0.0),
           f"the clip begins with the first or second period (at sample {lag})")
     error = np.max(np.abs(written[lag:lag + len(reference)] - reference))
@@ -65,12 +76,12 @@ def cut(driver, clips, work):
     output = os.path.join(work, "out.raw")
     starts, _ = run_driver(driver, clips, ["1@300", "2@600"], disk_env(output), prepare=True)
     check([s["result"] for s in starts] == ["1", "1"], "both starts succeed")
-    written = sa.read_f32(output)
-    first, second = sa.played_content(clips[0]), sa.played_content(clips[1])
+    written = read_f32(output)
+    first, second = clip_match.played_content(clips[0]), clip_match.played_content(clips[1])
     # Positions in the written file: clip 1 starts at `start`, clip 2 at `cut`; clip 1 has
     # played `played` samples when it is cut.
-    cut = sa.find_lag(written, second)
-    start = sa.find_lag(written[:cut], first[:cut])
+    cut = only_start(written, second, "clip 2")
+    start = only_start(written[:cut], first, "clip 1")
     played = cut - start
     check(start % PERIOD == 0 and np.all(written[:start] == 0.0),
           f"clip 1 begins on a period boundary after silence (at sample {start})")

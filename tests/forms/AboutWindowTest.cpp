@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <csignal>
 #include <map>
 #include <unistd.h>
 
@@ -301,4 +303,49 @@ TEST_F(AboutLinks, WithNothingToOpenTheTargetNothingIsShown) {
     QTest::qWait(100);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(AboutOpen());
+}
+
+// An opener that fails, or one that never ends, holds nothing up: the click returns at once,
+// nothing is shown, and no child of this process is left for it to reap.
+TEST_F(AboutLinks, AFailingOrHangingOpenerHoldsNothingUp) {
+    struct Opener {
+        const char* what;
+        const char* body; // after the line that records the opener's pid
+        bool staysRunning;
+    };
+    const Opener openers[] = {
+        {"fails", "exit 3\n", false},
+        {"hangs", "exec sleep 600\n", true},
+    };
+    for (const Opener& opener : openers) {
+        SCOPED_TRACE(opener.what);
+        const QString pidFile = bin.filePath(QString("pid-") + opener.what);
+        QFile script(bin.filePath("xdg-open"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\necho $$ > \"" + pidFile.toUtf8() + ".tmp\"\nmv \"" +
+                     pidFile.toUtf8() + ".tmp\" \"" + pidFile.toUtf8() + "\"\n" + opener.body);
+        script.close();
+
+        QElapsedTimer click;
+        click.start();
+        QTest::mouseClick(WidgetOf(Form2->Label12), Qt::LeftButton);
+        EXPECT_LT(click.elapsed(), 1000) << "the click waited for the opener";
+        for (int i = 0; i < 500 && !QFile::exists(pidFile); ++i)
+            QTest::qWait(10);
+        QFile recorded(pidFile);
+        ASSERT_TRUE(recorded.open(QIODevice::ReadOnly)) << "the opener never ran";
+        const pid_t pid = recorded.readAll().trimmed().toInt();
+        ASSERT_GT(pid, 0);
+        QTest::qWait(200);
+        if (opener.staysRunning) {
+            QFile stat(QString("/proc/%1/stat").arg(pid));
+            ASSERT_TRUE(stat.open(QIODevice::ReadOnly)) << "the opener should still run";
+            const QList<QByteArray> fields = stat.readAll().split(')').last().split(' ');
+            EXPECT_NE(fields.value(2).toLongLong(), getpid()) << "the opener is our child";
+            kill(pid, SIGKILL);
+        }
+        EXPECT_EQ(Zombies(), 0) << "the opener was left unreaped";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(AboutOpen());
+    }
 }

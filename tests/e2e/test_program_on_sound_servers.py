@@ -113,6 +113,25 @@ class ProgramOnServer(unittest.TestCase):
         stop_recording(recorder)
         return np.fromfile(path, dtype="<f4").astype(np.float64)
 
+    def assert_menu_opens_at_once(self, window):
+        delays = []
+        for _ in range(3):
+            before = len(window.visible_windows())
+            clicked = time.monotonic()
+            window.gestures().open_menu().run()
+            while len(window.visible_windows()) == before:
+                if time.monotonic() - clicked > 5:
+                    self.fail("the menu did not open within 5 s")
+                time.sleep(0.005)
+            delays.append(time.monotonic() - clicked)
+            self.desktop.run("xdotool", "key", "Escape")
+            while len(window.visible_windows()) > before:
+                time.sleep(0.005)
+        print("\n  menu opened after", ", ".join(f"{d * 1000:.0f} ms" for d in delays), end="")
+        # A window that waits for the server stays frozen for 30 s or more; a second tells
+        # that apart on a busy machine (the benchmark times the menu precisely).
+        self.assertLess(max(delays), 1.0)
+
     def test_each_button_sounds_its_string_at_its_pitch(self):
         def press_each():
             window = self.start_program()
@@ -182,28 +201,42 @@ class ProgramOnServer(unittest.TestCase):
 
         self.unless_the_server_drops_audio(repeat, check)
 
+    def test_a_repeating_string_comes_back_by_itself_after_server_trouble(self):
+        window = self.start_program()
+        self.wait_for_stream()
+        window.gestures().click_repeat_box().wait(0.3).press(1).run()
+        time.sleep(1.5)
+
+        def assert_repeats(after):
+            recording = self.record(window.gestures().wait(3.3))
+            onsets = clip_onsets(recording, CLIPS[1])
+            print(f"\n  after {after}: E at", ", ".join(f"{o / SINK_RATE:.2f} s" for o in onsets),
+                  end="")
+            # A start written while the server hung is played when it goes on, out of time
+            # once; from then on the string keeps its second.
+            self.assertGreaterEqual(len(onsets), 2, f"E repeats again after {after}")
+            self.assertAlmostEqual((onsets[-1] - onsets[-2]) / SINK_RATE, 1.0, delta=0.1)
+
+        # A server that hangs for a while: the ticks meanwhile hold nothing up, and once it
+        # goes on, so does the repetition.
+        self.server.freeze()
+        self.assert_menu_opens_at_once(window)
+        time.sleep(1.0)
+        self.server.thaw()
+        assert_repeats("a hang")
+        # A server that dies and is started again: no press is needed either.
+        self.server.kill()
+        time.sleep(1.5)
+        self.server.start()
+        assert_repeats("a restart")
+        self.assertEqual(window.close(), 0)
+
     def test_a_frozen_server_does_not_freeze_the_window(self):
         self.server.freeze()
         window = self.start_program()
         # The program asks the server for its stream once the window is painted; the menu
         # must open at once all the same, every time.
-        delays = []
-        for _ in range(3):
-            before = len(window.visible_windows())
-            clicked = time.monotonic()
-            window.gestures().open_menu().run()
-            while len(window.visible_windows()) == before:
-                if time.monotonic() - clicked > 5:
-                    self.fail("the menu did not open within 5 s")
-                time.sleep(0.005)
-            delays.append(time.monotonic() - clicked)
-            self.desktop.run("xdotool", "key", "Escape")
-            while len(window.visible_windows()) > before:
-                time.sleep(0.005)
-        print("\n  menu opened after", ", ".join(f"{d * 1000:.0f} ms" for d in delays))
-        # A window that waits for the server stays frozen for 30 s or more; a second tells
-        # that apart on a busy machine (the benchmark times the menu precisely).
-        self.assertLess(max(delays), 1.0)
+        self.assert_menu_opens_at_once(window)
         window.press(2)
         self.assertIsNone(window.process.poll())
 

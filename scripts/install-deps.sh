@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
-    qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev libxcb1-dev
     fonts-wine
     libpulse-dev libsdl2-dev libmpg123-dev libmp3lame-dev libpipewire-0.3-dev
     mpg123 ffmpeg sox libsox-fmt-pulse

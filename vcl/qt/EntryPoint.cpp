@@ -2,11 +2,13 @@
 // program's WinMain as the platform would.
 #include "vcl/Forms.h"
 #include "vcl/WinTypes.h"
+#include "vcl/qt/DisplayCheck.h"
 #include "vcl/qt/QtConversions.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 
 #include "vcl/qt/PrepareSound.h"
@@ -35,7 +37,15 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    // With no display to open, Qt would abort with advice about its plugins: say instead which
+    // display could not be opened, and end with a plain failure code.
+    vcl::qt::DisplayCheck display;
+    if (!display.Problem().empty()) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, display.Problem().c_str());
+        return 1;
+    }
     QApplication qtApp(argc, argv);
+    display.Release();
     vcl::TApplication application;
     PrepareSoundAfterFirstPaint prepare;
     qtApp.installEventFilter(&prepare);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +17,8 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
 namespace {
+
+constexpr int kPixmapCacheKilobytes = 0;
 
 // Gets the sound ready once the first window has been painted: the first press then costs no
 // device set-up or decoding, and the window does not wait for the sound server to appear.
@@ -46,6 +49,11 @@ int main(int argc, char** argv) {
     }
     QApplication qtApp(argc, argv);
     display.Release();
+    // The style caches pixmaps of the controls it draws, keyed by palette, up to 10 MB by
+    // default; every change of the window's colour makes a new palette and so new keys, and
+    // the cache filled with pixmaps never drawn again. The window is small enough to draw
+    // without it.
+    QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
     vcl::TApplication application;
     PrepareSoundAfterFirstPaint prepare;
     qtApp.installEventFilter(&prepare);

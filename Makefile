@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-loaded bench format clean
+.PHONY: all deps configure build run test test-loaded stress bench format clean
 
 all: build
 
@@ -19,13 +19,17 @@ build: configure
 run: build
 	./$(BUILD)/tonella
 
+# Everything but the long stress runs, which `make stress` runs.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE stress
 
 # The whole suite while stress-ng keeps every core busy, as on a machine doing other work.
 test-loaded: build
 	cd $(BUILD) && { stress-ng --cpu 4 --quiet & load=$$!; \
-		trap 'kill $$load; wait $$load' EXIT; ctest --output-on-failure -j $(JOBS); }
+		trap 'kill $$load; wait $$load' EXIT; ctest --output-on-failure -j $(JOBS) -LE stress; }
+
+stress: build
+	cd $(BUILD) && ctest --output-on-failure -L stress
 
 bench: build
 	@cmake --build $(BUILD) --target bench

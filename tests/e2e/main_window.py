@@ -100,6 +100,21 @@ class MainWindow:
     def click_repeat_box(self):
         return self.gestures().click_repeat_box().run()
 
+    def menu_open_delay(self, timeout=5):
+        """Clicks the first menu and returns the seconds until it shows, then closes it."""
+        before = len(self.visible_windows())
+        clicked = time.monotonic()
+        self.gestures().open_menu().run()
+        while len(self.visible_windows()) == before:
+            if time.monotonic() - clicked > timeout:
+                raise AssertionError(f"the menu did not open within {timeout} s")
+            time.sleep(0.005)
+        delay = time.monotonic() - clicked
+        self.desktop.run("xdotool", "key", "Escape")
+        while len(self.visible_windows()) > before:
+            time.sleep(0.005)
+        return delay
+
     def is_viewable(self):
         return "IsViewable" in self.desktop.run("xwininfo", "-id", self.window).stdout
 

@@ -114,19 +114,7 @@ class ProgramOnServer(unittest.TestCase):
         return np.fromfile(path, dtype="<f4").astype(np.float64)
 
     def assert_menu_opens_at_once(self, window):
-        delays = []
-        for _ in range(3):
-            before = len(window.visible_windows())
-            clicked = time.monotonic()
-            window.gestures().open_menu().run()
-            while len(window.visible_windows()) == before:
-                if time.monotonic() - clicked > 5:
-                    self.fail("the menu did not open within 5 s")
-                time.sleep(0.005)
-            delays.append(time.monotonic() - clicked)
-            self.desktop.run("xdotool", "key", "Escape")
-            while len(window.visible_windows()) > before:
-                time.sleep(0.005)
+        delays = [window.menu_open_delay() for _ in range(3)]
         print("\n  menu opened after", ", ".join(f"{d * 1000:.0f} ms" for d in delays), end="")
         # A window that waits for the server stays frozen for 30 s or more; a second tells
         # that apart on a busy machine (the benchmark times the menu precisely).

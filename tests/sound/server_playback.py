@@ -158,6 +158,22 @@ class ServerTest(unittest.TestCase):
         self.assertIsNotNone(exact_start(recording, head, dropouts=self.missed_since_record()),
                              f"clip {clip} sounded")
 
+    def assert_each_press_plays_whole(self, presses):
+        """Presses each clip in turn once the one before has ended; each arrives whole."""
+        driver = self.driver()
+
+        def play_all():
+            path = self.record()
+            for n in presses:
+                driver.press(n)
+                self.wait_until_clip_ended(n)
+            return self.recording(path)
+
+        def check(recording, dropouts):
+            self.assert_played_in_order(recording, presses, dropouts)
+
+        self.unless_the_server_drops_audio(play_all, check)
+
     def assert_played_in_order(self, recording, presses, dropouts):
         """Each pressed clip arrived whole, sample for sample, one after the other, with
         nothing but silence between them: no other clip, no tail, no gap but those the
@@ -177,20 +193,7 @@ class ServerTest(unittest.TestCase):
 
 class WholeClips(ServerTest):
     def test_each_clip_arrives_whole_sample_for_sample(self):
-        driver = self.driver()
-        presses = range(1, 7)
-
-        def play_all():
-            path = self.record()
-            for n in presses:
-                driver.press(n)
-                self.wait_until_clip_ended(n)
-            return self.recording(path)
-
-        def check(recording, dropouts):
-            self.assert_played_in_order(recording, presses, dropouts)
-
-        self.unless_the_server_drops_audio(play_all, check)
+        self.assert_each_press_plays_whole(range(1, 7))
 
 
 class CutClips(ServerTest):
@@ -262,21 +265,8 @@ class BusyMachine(ServerTest):
                 stress.wait()
 
         self.addCleanup(stop_stress)
-        driver = self.driver()
-        presses = (1, 2, 3, 4, 5, 6, 1, 6)
-
-        def play_all():
-            path = self.record()
-            for n in presses:
-                driver.press(n)
-                self.wait_until_clip_ended(n)
-            return self.recording(path)
-
-        def check(recording, dropouts):
-            self.assert_played_in_order(recording, presses, dropouts)
-
         time.sleep(1.0)
-        self.unless_the_server_drops_audio(play_all, check)
+        self.assert_each_press_plays_whole((1, 2, 3, 4, 5, 6, 1, 6))
         stop_stress()
 
 

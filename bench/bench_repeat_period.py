@@ -17,6 +17,7 @@ import clip_match  # noqa: E402
 from desktop import Desktop  # noqa: E402
 from disk_capture import DiskCapture  # noqa: E402
 from main_window import MainWindow  # noqa: E402
+from targets import exit_with_verdict, verdict  # noqa: E402
 
 STRING = 1
 
@@ -65,10 +66,13 @@ def main():
     print(f"  drift: tick {ticks} comes {drift:+.2f} ms from {ticks} s after the press's sound "
           f"(largest offset of any tick {np.max(np.abs(offsets_ms)):.2f} ms; "
           f"trend {slope:+.2f} ms a minute)")
-    print(f"target: mean within 1 ms of 1000 ms: {'met' if abs(mean - 1000) <= 1 else 'MISSED'}")
-    print(f"target: worst deviation at most 5 ms: {'met' if worst <= 5 else 'MISSED'}")
+    print(f"target: mean within 1 ms of 1000 ms: "
+          f"{verdict('repeat mean within 1 ms', abs(mean - 1000) <= 1)}")
+    print(f"target: worst deviation at most 5 ms: "
+          f"{verdict('repeat worst deviation at most 5 ms', worst <= 5)}")
     # No accumulated drift: the last tick is as close to its second as a single tick must be.
-    print(f"target: no accumulated drift: {'met' if abs(drift) <= 5 else 'MISSED'}")
+    print(f"target: no accumulated drift: {verdict('no repeat drift', abs(drift) <= 5)}")
+    exit_with_verdict()
 
 
 if __name__ == "__main__":

@@ -32,6 +32,7 @@ import clip_match  # noqa: E402
 from pipewire_server import PipeWireServer  # noqa: E402
 from pulse_server import PulseServer  # noqa: E402
 from sound_server import SINK, SINK_RATE, die_with_parent, exit_on_sigterm  # noqa: E402
+from targets import exit_with_verdict, verdict  # noqa: E402
 
 CLIP_RATE = 44100
 IDLE_PRESSES = 11
@@ -644,20 +645,24 @@ def report(label, version, rows, check, quiet, names, press_checks, pipewire, ho
     for tonella, kind in ((rows[0], "idle stream"), (rows[1], "cutting a clip")):
         attack = median(tonella.attack)
         within = sum(1 for a in tonella.attack if a <= ATTACK_TARGET_MS)
-        verdict = "met" if attack <= ATTACK_TARGET_MS and tonella.missing == 0 else "MISSED"
+        met = verdict(f"{label}: attack within {ATTACK_TARGET_MS:.0f} ms ({kind})",
+                      attack <= ATTACK_TARGET_MS and tonella.missing == 0)
         print(f"target: attack within {ATTACK_TARGET_MS:.0f} ms of the press ({kind}, at the "
-              f"monitor): {verdict}: median {attack:.1f} ms, {within} of "
+              f"monitor): {met}: median {attack:.1f} ms, {within} of "
               f"{len(tonella.attack) + tonella.missing} presses within"
               + (f", {tonella.missing} never sounded" if tonella.missing else ""))
         if pipewire:
             at_read = median(tonella.attack_read)
             within = sum(1 for a in tonella.attack_read if a <= ATTACK_TARGET_MS)
-            print(f"        at the read index: {'met' if at_read <= ATTACK_TARGET_MS else 'MISSED'}"
+            at_read_met = verdict(f"{label}: attack within {ATTACK_TARGET_MS:.0f} ms at the "
+                                  f"read index ({kind})", at_read <= ATTACK_TARGET_MS)
+            print(f"        at the read index: {at_read_met}"
                   f": median {at_read:.1f} ms, {within} of "
                   f"{len(tonella.attack_read) + tonella.missing} presses within")
     attack, half = median(rows[0].attack), median(peer.attack) / 2
     print(f"target: no more than half the sox peer's attack latency (idle stream, at the "
-          f"monitor): {'met' if attack <= half else 'MISSED'}: {attack:.1f} ms against half of "
+          f"monitor): {verdict(f'{label}: half the sox peer', attack <= half)}: "
+          f"{attack:.1f} ms against half of "
           f"{median(peer.attack):.1f} ms = {half:.1f} ms")
     print(f"quiet after a clip ({QUIET_SECONDS:.0f} s, nothing recording): the driver wakes "
           f"{quiet['wakeups']:.1f} times a second (all its threads); the server uses "
@@ -758,6 +763,7 @@ def main():
         for label, server_class in (("PulseAudio", PulseServer), ("PipeWire", PipeWireServer)):
             bench_server(label, server_class, tools, clips, sounds, paplay_wave)
     print(f"\n(took {time.monotonic() - started:.0f} s; load average {os.getloadavg()[0]:.2f})")
+    exit_with_verdict()
 
 
 if __name__ == "__main__":

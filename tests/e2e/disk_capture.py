@@ -61,6 +61,24 @@ class DiskCapture:
         finally:
             os.close(fd)
 
+    def recent_samples(self, seconds):
+        """The samples the program has played in about the last `seconds`, while it runs."""
+        wanted = int(seconds * SAMPLE_RATE) * BYTES_PER_SAMPLE
+        chunks = list(self.chunks)
+        total = sum(len(chunk) for chunk in chunks)
+        tail, size = [], 0
+        for chunk in reversed(chunks):
+            tail.append(chunk)
+            size += len(chunk)
+            if size >= wanted:
+                break
+        raw = b"".join(reversed(tail))
+        # Whole samples only: the stream's samples start at byte 0.
+        first = total - len(raw)
+        raw = raw[-first % BYTES_PER_SAMPLE:]
+        raw = raw[:len(raw) - len(raw) % BYTES_PER_SAMPLE]
+        return np.frombuffer(raw, dtype="<f4")[-wanted // BYTES_PER_SAMPLE:]
+
     def wait_opened(self, timeout=15):
         if not self.opened.wait(timeout):
             raise AssertionError("the program did not open its audio output")

@@ -38,6 +38,11 @@ def setUpModule():
     CLIPS = {n: clip_match.played_content(p) for n, p in enumerate(CLIP_PATHS, start=1)}
 
 
+def box_point(window):
+    left, top, _, height = REPEAT_BOX
+    return window.screen_point(left + 8, top + height // 2)
+
+
 def resident_kb(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
@@ -65,27 +70,30 @@ class MemoryWatch(threading.Thread):
 
 class PressStorm(unittest.TestCase):
     def storm_arguments(self, window, rng):
-        """xdotool arguments for the storm, in runs of EVENTS_PER_RUN events; the repeat box
-        is toggled an even number of times, so it ends clear."""
-        events, toggles = [], 0
+        """xdotool arguments for the storm, in runs of EVENTS_PER_RUN events."""
+        events = []
         for _ in range(PRESSES):
             args = ["mousemove", *window.screen_point(*button_centre(rng.randint(1, 6))), *CLICK]
             roll = rng.random()
             if roll < 0.06:
-                left, top, _, height = REPEAT_BOX
-                args += ["mousemove", *window.screen_point(left + 8, top + height // 2), *CLICK]
-                toggles += 1
+                args += ["mousemove", *box_point(window), *CLICK]
             elif roll < 0.09:
                 # Opens the first menu, moves to the colour menu and chooses one of its items.
                 args += ["mousemove", *window.menu_point(), *CLICK, "sleep", "0.05",
                          "key", "Right", *["key", "Down"] * rng.randint(0, 3), "key", "Return"]
             events.append(args + ["sleep", f"{rng.choice(INTERVALS):.3f}"])
-        if toggles % 2:
-            left, top, _, height = REPEAT_BOX
-            events.append(["mousemove", *window.screen_point(left + 8, top + height // 2),
-                           *CLICK, "sleep", "0.05"])
         return [sum(events[i:i + EVENTS_PER_RUN], [])
                 for i in range(0, len(events), EVENTS_PER_RUN)]
+
+    def clear_the_box(self, desktop, window, capture):
+        """Leaves no menu open and the repeat box clear. Whether the storm left the box ticked
+        shows in the sound: a repeating string sounds without a break (each clip is longer
+        than the second between repeats), a silent program has nothing repeating."""
+        desktop.run("xdotool", "key", "Escape", "sleep", "0.1", "key", "Escape")
+        time.sleep(2.0)
+        if np.any(capture.recent_samples(1.0)):
+            window.click_repeat_box()
+            print("; the storm left the box ticked", end="")
 
     def test_the_program_comes_through_a_storm_of_presses(self):
         desktop = Desktop().__enter__()
@@ -114,8 +122,8 @@ class PressStorm(unittest.TestCase):
               f"{delay * 1000:.0f} ms after a click", end="")
         self.assertLess(delay, ANSWER_LIMIT)
 
-        # Whatever still sounds from the storm ends, and then one press is one clean clip.
-        time.sleep(1.6)
+        # With the box clear, one press is one clean clip, and the repetition (if any) ends.
+        self.clear_the_box(desktop, window, capture)
         pressed = window.press(3)
         time.sleep(2.0)
         # SDL's disk driver announces itself; nothing else may have been reported.

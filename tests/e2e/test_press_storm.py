@@ -86,13 +86,15 @@ class PressStorm(unittest.TestCase):
                 for i in range(0, len(events), EVENTS_PER_RUN)]
 
     def clear_the_box(self, desktop, window, capture):
-        """Leaves no menu open and the repeat box clear. Whether the storm left the box ticked
+        """Leaves no menu open, the repeat box clear and nothing sounding. Whether the storm left the box ticked
         shows in the sound: a repeating string sounds without a break (each clip is longer
         than the second between repeats), a silent program has nothing repeating."""
         desktop.run("xdotool", "key", "Escape", "sleep", "0.1", "key", "Escape")
         time.sleep(2.0)
         if np.any(capture.recent_samples(1.0)):
-            window.click_repeat_box()
+            # Cleared, the box leaves the repetition until a press.
+            window.gestures().click_repeat_box().wait(0.2).press(1).run()
+            time.sleep(1.6)
             print("; the storm left the box ticked", end="")
 
     def test_the_program_comes_through_a_storm_of_presses(self):

@@ -57,7 +57,7 @@ public:
         SkipBlank();
         if (AtEnd())
             Fail(file_, line_, "empty definition");
-        TDefinitionObject root = ParseObject();
+        TDefinitionObject root = ParseObject(1);
         SkipBlank();
         if (!AtEnd())
             Fail(file_, line_, "text after the final 'end'");
@@ -65,9 +65,13 @@ public:
     }
 
 private:
-    TDefinitionObject ParseObject() {
+    // Objects are the only construct that nests; depth counts the outermost as 1.
+    TDefinitionObject ParseObject(int depth) {
         TDefinitionObject obj;
         obj.line = line_;
+        if (depth > kMaxDefinitionDepth)
+            Fail(file_, obj.line,
+                 "objects nested deeper than " + std::to_string(kMaxDefinitionDepth) + " levels");
         if (Word() != "object")
             Fail(file_, obj.line, "expected 'object'");
         SkipSpaces();
@@ -94,7 +98,7 @@ private:
             }
             pos_ = save;
             if (word == "object") {
-                obj.children.push_back(ParseObject());
+                obj.children.push_back(ParseObject(depth + 1));
                 continue;
             }
             obj.properties.push_back(ParseProperty());

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 using namespace vcl;
 
@@ -53,6 +54,26 @@ protected:
 
     std::unique_ptr<TApplication> app;
 };
+
+// `levels` objects, each inside the one before; the innermost has one property. Without
+// `closed` the text stops there, with no 'end' at all.
+std::string NestedObjects(int levels, bool closed = true) {
+    std::string text;
+    for (int i = 1; i <= levels; ++i)
+        text += "object O" + std::to_string(i) + ": TGroupBox\n";
+    text += "Tag = 7\n";
+    for (int i = 0; closed && i < levels; ++i)
+        text += "end\n";
+    return text;
+}
+
+// A form whose second line is `Name = ` and then `levels` openers of a bracketed value.
+std::string NestedValue(const char* name, const std::string& open, int levels) {
+    std::string text = "object P: TProbeForm\n  " + std::string(name) + " = ";
+    for (int i = 0; i < levels; ++i)
+        text += open;
+    return text + "\nend\n";
+}
 
 } // namespace
 
@@ -164,5 +185,68 @@ TEST_F(DefinitionReader, DefinitionMissingFromTheModuleIsReported) {
         ADD_FAILURE() << "accepted";
     } catch (const EReadError& e) {
         EXPECT_STREQ(e.what(), "Resource TPROBEFORM not found");
+    }
+}
+
+TEST(DefinitionNesting, ObjectsAsDeepAsTheLimitAreRead) {
+    const TDefinitionObject root = ParseDefinition(NestedObjects(kMaxDefinitionDepth), "deep.dfm");
+    const TDefinitionObject* innermost = &root;
+    int depth = 1;
+    while (!innermost->children.empty()) {
+        ASSERT_EQ(innermost->children.size(), 1u);
+        innermost = &innermost->children.front();
+        ++depth;
+    }
+    EXPECT_EQ(depth, kMaxDefinitionDepth);
+    EXPECT_EQ(innermost->name, "O" + std::to_string(kMaxDefinitionDepth));
+    EXPECT_EQ(innermost->line, kMaxDefinitionDepth);
+    ASSERT_EQ(innermost->properties.size(), 1u);
+    EXPECT_EQ(innermost->properties[0].value.AsInteger(), 7);
+}
+
+// Nesting past the limit is a definition fault like any other, whatever construct nests and
+// however deep: the reader must stop with an error, not recurse until the stack runs out.
+TEST(DefinitionNesting, DeeperNestingIsAFault) {
+    const std::string tooDeep = "deep.dfm:" + std::to_string(kMaxDefinitionDepth + 1) +
+                                ": objects nested deeper than " +
+                                std::to_string(kMaxDefinitionDepth) + " levels";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"objects one past the limit", NestedObjects(kMaxDefinitionDepth + 1), tooDeep},
+        {"20,000 objects", NestedObjects(20000), tooDeep},
+        {"20,000 objects with no ends", NestedObjects(20000, false), tooDeep},
+        // The constructs below are read flat or not at all; deep nesting of them must stay a
+        // plain fault on its own line.
+        {"20,000 nested sets", NestedValue("Font.Style", "[", 20000), "deep.dfm:2: malformed set"},
+        {"20,000 nested parenthesised lists", NestedValue("Lines.Strings", "(", 20000),
+         "deep.dfm:2: unsupported value"},
+        {"20,000 nested item lists", NestedValue("Items", "<item Items = ", 20000),
+         "deep.dfm:2: unsupported value"},
+        {"20,000 nested binary blocks", NestedValue("Icon.Data", "{", 20000),
+         "deep.dfm:2: unsupported value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ParseDefinition(c.text, "deep.dfm");
+            ADD_FAILURE() << "accepted";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST_F(DefinitionReader, DeepNestingIsAFaultOfTheForm) {
+    try {
+        Read(NestedObjects(20000));
+        ADD_FAILURE() << "accepted";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.what(), "probe.dfm:" + std::to_string(kMaxDefinitionDepth + 1) +
+                                ": objects nested deeper than " +
+                                std::to_string(kMaxDefinitionDepth) + " levels");
     }
 }

@@ -35,11 +35,23 @@ void AppendUtf8(String& out, unsigned code) {
     } else if (code < 0x800) {
         out += static_cast<char>(0xC0 | (code >> 6));
         out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
+    } else if (code < 0x10000) {
         out += static_cast<char>(0xE0 | (code >> 12));
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
     }
+}
+
+bool IsHighSurrogate(long long code) {
+    return code >= 0xD800 && code <= 0xDBFF;
+}
+bool IsLowSurrogate(long long code) {
+    return code >= 0xDC00 && code <= 0xDFFF;
 }
 
 bool IsIdentStart(char c) {
@@ -155,10 +167,15 @@ private:
     }
 
     // 'text' and #code pieces joined together; '' stands for one quote; a line may end
-    // with '+' to continue the string on the next line.
+    // with '+' to continue the string on the next line. Codes are UTF-16 units: a character
+    // past U+FFFF is a high and a low surrogate in two adjacent codes, perhaps split by '+'.
     String StringLiteral() {
         String out;
+        long long high = 0; // a high surrogate waiting for its low half
+        int highLine = 0;
         for (;;) {
+            if (high && Peek() != '#')
+                Fail(file_, highLine, "unpaired surrogate #" + std::to_string(high));
             if (Eat('\'')) {
                 for (;;) {
                     if (AtEnd() || Peek() == '\n')
@@ -177,7 +194,19 @@ private:
                 long long code = Number();
                 if (code < 0 || code > 0xFFFF)
                     Fail(file_, line_, "bad character code");
-                AppendUtf8(out, static_cast<unsigned>(code));
+                if (high && IsLowSurrogate(code)) {
+                    AppendUtf8(out, static_cast<unsigned>(0x10000 + ((high - 0xD800) << 10) +
+                                                          (code - 0xDC00)));
+                    high = 0;
+                } else if (high || IsLowSurrogate(code)) {
+                    Fail(file_, high ? highLine : line_,
+                         "unpaired surrogate #" + std::to_string(high ? high : code));
+                } else if (IsHighSurrogate(code)) {
+                    high = code;
+                    highLine = line_;
+                } else {
+                    AppendUtf8(out, static_cast<unsigned>(code));
+                }
             } else {
                 break;
             }

@@ -5,6 +5,7 @@
 #include "vcl/StdCtrls.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -166,6 +167,18 @@ TEST_F(DefinitionReader, FaultsNameTheFileAndLine) {
         {"empty", "\n\n", "probe.dfm:3: empty definition"},
         {"binary data", "object P: TProbeForm\n  Icon.Data = {0000}\nend\n",
          "probe.dfm:2: unsupported value"},
+        {"high surrogate alone", "object P: TProbeForm\n  Caption = 'a'#55357'b'\nend\n",
+         "probe.dfm:2: unpaired surrogate #55357"},
+        {"high surrogate ending the string",
+         "object P: TProbeForm\n  Caption = 'a'#55357\n  Tag = 1\nend\n",
+         "probe.dfm:2: unpaired surrogate #55357"},
+        {"high surrogate before a continued piece",
+         "object P: TProbeForm\n  Caption = #55357 +\n    'b'\nend\n",
+         "probe.dfm:2: unpaired surrogate #55357"},
+        {"two high surrogates", "object P: TProbeForm\n  Caption = #55357#55357\nend\n",
+         "probe.dfm:2: unpaired surrogate #55357"},
+        {"low surrogate alone", "object P: TProbeForm\n\n  Caption = 'a'#56832\nend\n",
+         "probe.dfm:3: unpaired surrogate #56832"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,5 +261,38 @@ TEST_F(DefinitionReader, DeepNestingIsAFaultOfTheForm) {
         EXPECT_EQ(e.what(), "probe.dfm:" + std::to_string(kMaxDefinitionDepth + 1) +
                                 ": objects nested deeper than " +
                                 std::to_string(kMaxDefinitionDepth) + " levels");
+    }
+}
+
+// Character codes are UTF-16 units, as the designer writes them: a character past U+FFFF comes
+// as two codes, which may be split over a continued line.
+TEST(DefinitionValues, CharacterCodesAreReadAsUtf16) {
+    struct Case {
+        const char* literal;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {"#65", "A"},
+        {"#127#128", "\x7F\xC2\x80"},
+        {"#2047#2048", "\xDF\xBF\xE0\xA0\x80"},
+        {"#1058#1077#1089#1090", "Тест"},
+        {"#55295#57344#65535", "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"},
+        {"#55357#56832", "\xF0\x9F\x98\x80"},
+        {"#55296#56320", "\xF0\x90\x80\x80"},
+        {"#56319#57343", "\xF4\x8F\xBF\xBF"},
+        {"'a'#55357 +\n    #56832'b'", "a\xF0\x9F\x98\x80"
+                                       "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.literal);
+        const TDefinitionObject root = ParseDefinition(
+            "object P: TProbeForm\n  Caption = " + std::string(c.literal) + "\n  Tag = 1\nend\n",
+            "codes.dfm");
+        ASSERT_EQ(root.properties.size(), 2u);
+        EXPECT_EQ(root.properties[0].value.AsString(), c.utf8);
+        // Lines are still counted across a continued string.
+        const std::string_view literal = c.literal;
+        EXPECT_EQ(root.properties[1].value.line,
+                  3 + std::count(literal.begin(), literal.end(), '\n'));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <limits>
 
 namespace vcl {
 
@@ -292,6 +293,8 @@ private:
 int TDefinitionValue::AsInteger() const {
     if (kind != Kind::Integer)
         WrongKind(*this, "a number");
+    if (integer < std::numeric_limits<int>::min() || integer > std::numeric_limits<int>::max())
+        throw EReadError("number " + std::to_string(integer) + " out of range");
     return static_cast<int>(integer);
 }
 

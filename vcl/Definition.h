@@ -18,7 +18,8 @@ public:
     std::vector<String> items; // set members
     int line = 0;
 
-    // Each throws EReadError when the value is of another kind.
+    // Each throws EReadError when the value is of another kind; AsInteger also when the number
+    // does not fit an int.
     int AsInteger() const;
     const String& AsString() const;
     const String& AsIdentifier() const;

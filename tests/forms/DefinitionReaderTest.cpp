@@ -167,6 +167,10 @@ TEST_F(DefinitionReader, FaultsNameTheFileAndLine) {
         {"empty", "\n\n", "probe.dfm:3: empty definition"},
         {"binary data", "object P: TProbeForm\n  Icon.Data = {0000}\nend\n",
          "probe.dfm:2: unsupported value"},
+        {"number past an int", "object P: TProbeForm\n  ClientWidth = 4294967396\nend\n",
+         "probe.dfm:2: number 4294967396 out of range"},
+        {"colour number past an int", "object P: TProbeForm\n  Color = -2147483649\nend\n",
+         "probe.dfm:2: number -2147483649 out of range"},
         {"high surrogate alone", "object P: TProbeForm\n  Caption = 'a'#55357'b'\nend\n",
          "probe.dfm:2: unpaired surrogate #55357"},
         {"high surrogate ending the string",
@@ -294,5 +298,33 @@ TEST(DefinitionValues, CharacterCodesAreReadAsUtf16) {
         const std::string_view literal = c.literal;
         EXPECT_EQ(root.properties[1].value.line,
                   3 + std::count(literal.begin(), literal.end(), '\n'));
+    }
+}
+
+TEST(DefinitionValues, AsIntegerTakesOnlyNumbersThatFitAnInt) {
+    struct Case {
+        const char* text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"0", true},
+        {"-2147483648", true},
+        {"2147483647", true},
+        {"-2147483649", false},
+        {"2147483648", false},
+        {"4294967296", false},
+        {"9223372036854775807", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TDefinitionObject root = ParseDefinition(
+            "object P: TProbeForm\n  Tag = " + std::string(c.text) + "\nend\n", "numbers.dfm");
+        const TDefinitionValue& value = root.properties.at(0).value;
+        EXPECT_EQ(value.integer, std::stoll(c.text));
+        if (c.fits) {
+            EXPECT_EQ(value.AsInteger(), std::stoll(c.text));
+        } else {
+            EXPECT_THROW(value.AsInteger(), EReadError);
+        }
     }
 }

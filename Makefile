@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-loaded stress bench format clean
+.PHONY: all deps configure build run test test-loaded stress bench fuzz format clean
 
 all: build
 
@@ -33,6 +33,19 @@ stress: build
 
 bench: build
 	@cmake --build $(BUILD) --target bench
+
+# Each fuzzer for ten minutes on its seeds, in a fresh temporary folder so that nothing in the
+# repository changes; the folder is kept, with the input that failed, when a fuzzer fails.
+FUZZ_SECONDS ?= 600
+fuzz: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target wave_clip_fuzzer definition_fuzzer
+	@work=$$(mktemp -d -t tonella-fuzz.XXXXXX) && echo "Fuzzing in $$work" && \
+	python3 tests/sound/run_fuzzer.py $(BUILD)/tests/sound/wave_clip_fuzzer \
+		$(BUILD)/tests/sound/fixtures/tone_e4.wav $$work/wave_clip $(FUZZ_SECONDS) && \
+	python3 tests/forms/run_definition_fuzzer.py $(BUILD)/tests/forms/definition_fuzzer \
+		$$work/definition $(FUZZ_SECONDS) tests/forms/definition_corpus \
+		forms/e.dfm $(BUILD)/forms/Unit2.dfm -dict=tests/forms/definition.dict && \
+	rm -rf $$work
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

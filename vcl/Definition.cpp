@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <limits>
 
 namespace vcl {
 
@@ -35,11 +36,23 @@ void AppendUtf8(String& out, unsigned code) {
     } else if (code < 0x800) {
         out += static_cast<char>(0xC0 | (code >> 6));
         out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
+    } else if (code < 0x10000) {
         out += static_cast<char>(0xE0 | (code >> 12));
         out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
     }
+}
+
+bool IsHighSurrogate(long long code) {
+    return code >= 0xD800 && code <= 0xDBFF;
+}
+bool IsLowSurrogate(long long code) {
+    return code >= 0xDC00 && code <= 0xDFFF;
 }
 
 bool IsIdentStart(char c) {
@@ -57,7 +70,7 @@ public:
         SkipBlank();
         if (AtEnd())
             Fail(file_, line_, "empty definition");
-        TDefinitionObject root = ParseObject();
+        TDefinitionObject root = ParseObject(1);
         SkipBlank();
         if (!AtEnd())
             Fail(file_, line_, "text after the final 'end'");
@@ -65,9 +78,13 @@ public:
     }
 
 private:
-    TDefinitionObject ParseObject() {
+    // Objects are the only construct that nests; depth counts the outermost as 1.
+    TDefinitionObject ParseObject(int depth) {
         TDefinitionObject obj;
         obj.line = line_;
+        if (depth > kMaxDefinitionDepth)
+            Fail(file_, obj.line,
+                 "objects nested deeper than " + std::to_string(kMaxDefinitionDepth) + " levels");
         if (Word() != "object")
             Fail(file_, obj.line, "expected 'object'");
         SkipSpaces();
@@ -94,7 +111,7 @@ private:
             }
             pos_ = save;
             if (word == "object") {
-                obj.children.push_back(ParseObject());
+                obj.children.push_back(ParseObject(depth + 1));
                 continue;
             }
             obj.properties.push_back(ParseProperty());
@@ -151,10 +168,15 @@ private:
     }
 
     // 'text' and #code pieces joined together; '' stands for one quote; a line may end
-    // with '+' to continue the string on the next line.
+    // with '+' to continue the string on the next line. Codes are UTF-16 units: a character
+    // past U+FFFF is a high and a low surrogate in two adjacent codes, perhaps split by '+'.
     String StringLiteral() {
         String out;
+        long long high = 0; // a high surrogate waiting for its low half
+        int highLine = 0;
         for (;;) {
+            if (high && Peek() != '#')
+                Fail(file_, highLine, "unpaired surrogate #" + std::to_string(high));
             if (Eat('\'')) {
                 for (;;) {
                     if (AtEnd() || Peek() == '\n')
@@ -173,7 +195,19 @@ private:
                 long long code = Number();
                 if (code < 0 || code > 0xFFFF)
                     Fail(file_, line_, "bad character code");
-                AppendUtf8(out, static_cast<unsigned>(code));
+                if (high && IsLowSurrogate(code)) {
+                    AppendUtf8(out, static_cast<unsigned>(0x10000 + ((high - 0xD800) << 10) +
+                                                          (code - 0xDC00)));
+                    high = 0;
+                } else if (high || IsLowSurrogate(code)) {
+                    Fail(file_, high ? highLine : line_,
+                         "unpaired surrogate #" + std::to_string(high ? high : code));
+                } else if (IsHighSurrogate(code)) {
+                    high = code;
+                    highLine = line_;
+                } else {
+                    AppendUtf8(out, static_cast<unsigned>(code));
+                }
             } else {
                 break;
             }
@@ -259,6 +293,8 @@ private:
 int TDefinitionValue::AsInteger() const {
     if (kind != Kind::Integer)
         WrongKind(*this, "a number");
+    if (integer < std::numeric_limits<int>::min() || integer > std::numeric_limits<int>::max())
+        throw EReadError("number " + std::to_string(integer) + " out of range");
     return static_cast<int>(integer);
 }
 

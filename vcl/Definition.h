@@ -18,7 +18,8 @@ public:
     std::vector<String> items; // set members
     int line = 0;
 
-    // Each throws EReadError when the value is of another kind.
+    // Each throws EReadError when the value is of another kind; AsInteger also when the number
+    // does not fit an int.
     int AsInteger() const;
     const String& AsString() const;
     const String& AsIdentifier() const;
@@ -39,7 +40,13 @@ struct TDefinitionObject {
     std::vector<TDefinitionObject> children;
 };
 
-// Parses a whole definition; throws EReadError "file:line: reason" on malformed text.
+// Deepest nesting of objects a definition may have, the outermost counted as 1. The program's
+// own forms nest 4 deep; the limit keeps hostile text from exhausting the stack, since objects
+// are read, loaded and destroyed recursively.
+inline constexpr int kMaxDefinitionDepth = 64;
+
+// Parses a whole definition; throws EReadError "file:line: reason" on malformed text, on
+// objects nested deeper than kMaxDefinitionDepth included.
 TDefinitionObject ParseDefinition(std::string_view text, const String& fileName);
 
 // What a component's ReadProperty needs beyond the value: the form's handlers by name and

@@ -12,7 +12,7 @@ TColor ColorFromIdentifier(const TDefinitionValue& value) {
         {"clWindowText", clWindowText},
     };
     if (value.kind == TDefinitionValue::Kind::Integer)
-        return static_cast<TColor>(value.integer);
+        return static_cast<TColor>(value.AsInteger());
     auto it = names.find(value.AsIdentifier());
     if (it == names.end())
         throw EReadError("unknown colour " + value.text);

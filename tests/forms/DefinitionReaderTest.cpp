@@ -5,8 +5,10 @@
 #include "vcl/StdCtrls.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 using namespace vcl;
 
@@ -53,6 +55,26 @@ protected:
 
     std::unique_ptr<TApplication> app;
 };
+
+// `levels` objects, each inside the one before; the innermost has one property. Without
+// `closed` the text stops there, with no 'end' at all.
+std::string NestedObjects(int levels, bool closed = true) {
+    std::string text;
+    for (int i = 1; i <= levels; ++i)
+        text += "object O" + std::to_string(i) + ": TGroupBox\n";
+    text += "Tag = 7\n";
+    for (int i = 0; closed && i < levels; ++i)
+        text += "end\n";
+    return text;
+}
+
+// A form whose second line is `Name = ` and then `levels` openers of a bracketed value.
+std::string NestedValue(const char* name, const std::string& open, int levels) {
+    std::string text = "object P: TProbeForm\n  " + std::string(name) + " = ";
+    for (int i = 0; i < levels; ++i)
+        text += open;
+    return text + "\nend\n";
+}
 
 } // namespace
 
@@ -145,6 +167,22 @@ TEST_F(DefinitionReader, FaultsNameTheFileAndLine) {
         {"empty", "\n\n", "probe.dfm:3: empty definition"},
         {"binary data", "object P: TProbeForm\n  Icon.Data = {0000}\nend\n",
          "probe.dfm:2: unsupported value"},
+        {"number past an int", "object P: TProbeForm\n  ClientWidth = 4294967396\nend\n",
+         "probe.dfm:2: number 4294967396 out of range"},
+        {"colour number past an int", "object P: TProbeForm\n  Color = -2147483649\nend\n",
+         "probe.dfm:2: number -2147483649 out of range"},
+        {"high surrogate alone", "object P: TProbeForm\n  Caption = 'a'#55357'b'\nend\n",
+         "probe.dfm:2: unpaired surrogate #55357"},
+        {"high surrogate ending the string",
+         "object P: TProbeForm\n  Caption = 'a'#55357\n  Tag = 1\nend\n",
+         "probe.dfm:2: unpaired surrogate #55357"},
+        {"high surrogate before a continued piece",
+         "object P: TProbeForm\n  Caption = #55357 +\n    'b'\nend\n",
+         "probe.dfm:2: unpaired surrogate #55357"},
+        {"two high surrogates", "object P: TProbeForm\n  Caption = #55357#55357\nend\n",
+         "probe.dfm:2: unpaired surrogate #55357"},
+        {"low surrogate alone", "object P: TProbeForm\n\n  Caption = 'a'#56832\nend\n",
+         "probe.dfm:3: unpaired surrogate #56832"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,5 +202,129 @@ TEST_F(DefinitionReader, DefinitionMissingFromTheModuleIsReported) {
         ADD_FAILURE() << "accepted";
     } catch (const EReadError& e) {
         EXPECT_STREQ(e.what(), "Resource TPROBEFORM not found");
+    }
+}
+
+TEST(DefinitionNesting, ObjectsAsDeepAsTheLimitAreRead) {
+    const TDefinitionObject root = ParseDefinition(NestedObjects(kMaxDefinitionDepth), "deep.dfm");
+    const TDefinitionObject* innermost = &root;
+    int depth = 1;
+    while (!innermost->children.empty()) {
+        ASSERT_EQ(innermost->children.size(), 1u);
+        innermost = &innermost->children.front();
+        ++depth;
+    }
+    EXPECT_EQ(depth, kMaxDefinitionDepth);
+    EXPECT_EQ(innermost->name, "O" + std::to_string(kMaxDefinitionDepth));
+    EXPECT_EQ(innermost->line, kMaxDefinitionDepth);
+    ASSERT_EQ(innermost->properties.size(), 1u);
+    EXPECT_EQ(innermost->properties[0].value.AsInteger(), 7);
+}
+
+// Nesting past the limit is a definition fault like any other, whatever construct nests and
+// however deep: the reader must stop with an error, not recurse until the stack runs out.
+TEST(DefinitionNesting, DeeperNestingIsAFault) {
+    const std::string tooDeep = "deep.dfm:" + std::to_string(kMaxDefinitionDepth + 1) +
+                                ": objects nested deeper than " +
+                                std::to_string(kMaxDefinitionDepth) + " levels";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"objects one past the limit", NestedObjects(kMaxDefinitionDepth + 1), tooDeep},
+        {"20,000 objects", NestedObjects(20000), tooDeep},
+        {"20,000 objects with no ends", NestedObjects(20000, false), tooDeep},
+        // The constructs below are read flat or not at all; deep nesting of them must stay a
+        // plain fault on its own line.
+        {"20,000 nested sets", NestedValue("Font.Style", "[", 20000), "deep.dfm:2: malformed set"},
+        {"20,000 nested parenthesised lists", NestedValue("Lines.Strings", "(", 20000),
+         "deep.dfm:2: unsupported value"},
+        {"20,000 nested item lists", NestedValue("Items", "<item Items = ", 20000),
+         "deep.dfm:2: unsupported value"},
+        {"20,000 nested binary blocks", NestedValue("Icon.Data", "{", 20000),
+         "deep.dfm:2: unsupported value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ParseDefinition(c.text, "deep.dfm");
+            ADD_FAILURE() << "accepted";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST_F(DefinitionReader, DeepNestingIsAFaultOfTheForm) {
+    try {
+        Read(NestedObjects(20000));
+        ADD_FAILURE() << "accepted";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.what(), "probe.dfm:" + std::to_string(kMaxDefinitionDepth + 1) +
+                                ": objects nested deeper than " +
+                                std::to_string(kMaxDefinitionDepth) + " levels");
+    }
+}
+
+// Character codes are UTF-16 units, as the designer writes them: a character past U+FFFF comes
+// as two codes, which may be split over a continued line.
+TEST(DefinitionValues, CharacterCodesAreReadAsUtf16) {
+    struct Case {
+        const char* literal;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {"#65", "A"},
+        {"#127#128", "\x7F\xC2\x80"},
+        {"#2047#2048", "\xDF\xBF\xE0\xA0\x80"},
+        {"#1058#1077#1089#1090", "Тест"},
+        {"#55295#57344#65535", "\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"},
+        {"#55357#56832", "\xF0\x9F\x98\x80"},
+        {"#55296#56320", "\xF0\x90\x80\x80"},
+        {"#56319#57343", "\xF4\x8F\xBF\xBF"},
+        {"'a'#55357 +\n    #56832'b'", "a\xF0\x9F\x98\x80"
+                                       "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.literal);
+        const TDefinitionObject root = ParseDefinition(
+            "object P: TProbeForm\n  Caption = " + std::string(c.literal) + "\n  Tag = 1\nend\n",
+            "codes.dfm");
+        ASSERT_EQ(root.properties.size(), 2u);
+        EXPECT_EQ(root.properties[0].value.AsString(), c.utf8);
+        // Lines are still counted across a continued string.
+        const std::string_view literal = c.literal;
+        EXPECT_EQ(root.properties[1].value.line,
+                  3 + std::count(literal.begin(), literal.end(), '\n'));
+    }
+}
+
+TEST(DefinitionValues, AsIntegerTakesOnlyNumbersThatFitAnInt) {
+    struct Case {
+        const char* text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"0", true},
+        {"-2147483648", true},
+        {"2147483647", true},
+        {"-2147483649", false},
+        {"2147483648", false},
+        {"4294967296", false},
+        {"9223372036854775807", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TDefinitionObject root = ParseDefinition(
+            "object P: TProbeForm\n  Tag = " + std::string(c.text) + "\nend\n", "numbers.dfm");
+        const TDefinitionValue& value = root.properties.at(0).value;
+        EXPECT_EQ(value.integer, std::stoll(c.text));
+        if (c.fits) {
+            EXPECT_EQ(value.AsInteger(), std::stoll(c.text));
+        } else {
+            EXPECT_THROW(value.AsInteger(), EReadError);
+        }
     }
 }

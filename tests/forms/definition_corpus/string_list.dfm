@@ -1,0 +1,5 @@
+object Memo1: TMemo
+  Lines.Strings = (
+    'first'
+    'second')
+end

@@ -40,9 +40,9 @@ FUZZ_SECONDS ?= 600
 fuzz: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target wave_clip_fuzzer definition_fuzzer
 	@work=$$(mktemp -d -t tonella-fuzz.XXXXXX) && echo "Fuzzing in $$work" && \
-	python3 tests/sound/run_fuzzer.py $(BUILD)/tests/sound/wave_clip_fuzzer \
+	/usr/bin/python3 tests/sound/run_fuzzer.py $(BUILD)/tests/sound/wave_clip_fuzzer \
 		$(BUILD)/tests/sound/fixtures/tone_e4.wav $$work/wave_clip $(FUZZ_SECONDS) && \
-	python3 tests/forms/run_definition_fuzzer.py $(BUILD)/tests/forms/definition_fuzzer \
+	/usr/bin/python3 tests/forms/run_definition_fuzzer.py $(BUILD)/tests/forms/definition_fuzzer \
 		$$work/definition $(FUZZ_SECONDS) tests/forms/definition_corpus \
 		forms/e.dfm $(BUILD)/forms/Unit2.dfm -dict=tests/forms/definition.dict && \
 	rm -rf $$work

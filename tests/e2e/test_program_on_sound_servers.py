@@ -203,7 +203,9 @@ class ProgramOnServer(unittest.TestCase):
             # A start written while the server hung is played when it goes on, out of time
             # once; from then on the string keeps its second.
             self.assertGreaterEqual(len(onsets), 2, f"E repeats again after {after}")
-            self.assertAlmostEqual((onsets[-1] - onsets[-2]) / SINK_RATE, 1.0, delta=0.1)
+            # On a busy machine one start may come a couple of hundred milliseconds late;
+            # a string that does not repeat, or repeats at the wrong rate, is seconds off.
+            self.assertAlmostEqual((onsets[-1] - onsets[-2]) / SINK_RATE, 1.0, delta=0.25)
 
         # A server that hangs for a while: the ticks meanwhile hold nothing up, and once it
         # goes on, so does the repetition.

@@ -348,8 +348,11 @@ void PulseOutput::OnTiming(pa_stream* stream, int success, void* self) {
         return;
     }
     // The read position has moved on since the server reported it, for as long as the answer
-    // took to get here and be handled, and will move on while the write travels back.
-    const pa_usec_t late = pa_timeval_age(&timing->timestamp) + 2 * timing->transport_usec;
+    // took to get here and be handled, and will move on while the write travels back. An
+    // answer from a server that hung for a while comes with a round trip as long as the hang,
+    // during which it played nothing: taken as it is, it would put the clip seconds ahead.
+    const pa_usec_t late = std::min<pa_usec_t>(
+        pa_timeval_age(&timing->timestamp) + 2 * timing->transport_usec, kMostLate);
     output.WriteRequest(readFrame, static_cast<std::int64_t>(late * kSampleRate / 1000000));
 }
 

@@ -37,6 +37,9 @@ public:
     // Where the old clip still sounds, the new one is written this far past where the server
     // reads by the time the write reaches it: room for the server's own delays.
     static constexpr std::size_t kCutMarginFrames = kSampleRate * 4 / 1000;
+    // The most a cut allows for the read position having moved on since the server reported
+    // it (in µs); a loaded machine's answers take a few milliseconds.
+    static constexpr std::uint64_t kMostLate = 100'000;
     // A stream that has played nothing this long after a write while samples wait is taken
     // for stalled at the server and replaced.
     static constexpr std::chrono::milliseconds kStallTime{200};

@@ -21,9 +21,11 @@ class Desktop:
         self.processes = []
         self.group = None
         try:
+            # -noreset: an X server resets when its last client leaves, and a client that
+            # connects meanwhile (the window manager, as a probe leaves) is turned away.
             self.xvfb = self._spawn(
                 ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % self.size,
-                 "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+                 "-nolisten", "tcp", "-noreset"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
             os.close(write_fd)
             # Xvfb writes the display's number once it accepts clients.
             with os.fdopen(read_fd) as pipe:
@@ -33,7 +35,11 @@ class Desktop:
             self.display = ":" + number
             self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
             self.env.pop("WAYLAND_DISPLAY", None)
-            self.wm = self._spawn(["openbox", "--sm-disable"], env=self.env,
+            # Openbox keeps its log and cache under XDG_CACHE_HOME: a folder of its own, so
+            # that desktops started side by side do not share them.
+            self.wm_home = tempfile.TemporaryDirectory(prefix="tonella_openbox_")
+            self.wm = self._spawn(["openbox", "--sm-disable"],
+                                  env=dict(self.env, XDG_CACHE_HOME=self.wm_home.name),
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self._wait_for_window_manager()
         except BaseException:
@@ -55,7 +61,10 @@ class Desktop:
         deadline = time.monotonic() + START_SECONDS
         while time.monotonic() < deadline:
             if self.wm.poll() is not None:
-                raise AssertionError(f"openbox exited with {self.wm.returncode} at start")
+                log = os.path.join(self.wm_home.name, "openbox", "openbox.log")
+                text = open(log, errors="replace").read() if os.path.exists(log) else ""
+                raise AssertionError(f"openbox exited with {self.wm.returncode} at start:\n"
+                                     f"{text}")
             check = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
             if "window id #" in check.stdout:
                 return
@@ -80,6 +89,8 @@ class Desktop:
             _live_groups.discard(self.group)
         for proc in self.processes:
             proc.wait()
+        if getattr(self, "wm_home", None) is not None:
+            self.wm_home.cleanup()
 
     def run(self, *args, check=True):
         return subprocess.run(args, env=self.env, check=check, capture_output=True, text=True,

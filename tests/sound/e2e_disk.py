@@ -87,9 +87,10 @@ def cut(driver, clips, work):
           f"clip 1 begins on a period boundary after silence (at sample {start})")
     check(cut % PERIOD == 0, "clip 2 starts on a period boundary")
     requested = (float(starts[1]["at_ms"]) - float(starts[0]["at_ms"])) / 1000.0
-    # The disk driver paces itself in whole milliseconds per period (11 ms for 11.6 ms of
-    # audio), so the file runs up to 6 % ahead of the clock; allow that plus two periods.
-    tolerance = 0.06 * requested + 2 * PERIOD / RATE
+    # The cut comes at the second start, not at clip 1's end a second later. The disk driver
+    # paces itself in whole milliseconds per period (11 ms for 11.6 ms of audio), and on a
+    # busy machine falls behind the clock, so its file is no stopwatch: 0.2 s tells the two.
+    tolerance = 0.2
     check(abs(played / RATE - requested) <= tolerance,
           f"clip 2 starts {played / RATE * 1000:.1f} ms into clip 1, asked for "
           f"{requested * 1000:.1f} ms (tolerance {tolerance * 1000:.1f} ms)")

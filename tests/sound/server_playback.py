@@ -48,13 +48,23 @@ class Driver:
 
     def press(self, clip):
         """Starts a clip; returns the start line's fields."""
-        self.process.stdin.write(f"{clip}\n")
-        self.process.stdin.flush()
+        try:
+            self.process.stdin.write(f"{clip}\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            _, err = self.close()
+            raise AssertionError(f"the driver ended with {self.process.returncode}: {err}")
         line = self.process.stdout.readline()
         fields = dict(field.split("=") for field in line.split()[1:])
         return {key: float(value) for key, value in fields.items()}
 
     def close(self):
+        if getattr(self, "ended", None) is not None:
+            return self.ended
+        self.ended = self._end()
+        return self.ended
+
+    def _end(self):
         if self.process.poll() is None:
             try:
                 out, err = self.process.communicate(timeout=10)

@@ -29,7 +29,7 @@ test-loaded: build
 		trap 'kill $$load; wait $$load' EXIT; ctest --output-on-failure -j $(JOBS) -LE stress; }
 
 stress: build
-	cd $(BUILD) && ctest --output-on-failure -L stress
+	cd $(BUILD) && ctest --output-on-failure -V -L stress
 
 bench: build
 	@cmake --build $(BUILD) --target bench

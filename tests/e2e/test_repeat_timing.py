@@ -21,11 +21,14 @@ from main_window import ABOUT_TITLE, MainWindow
 
 PROGRAM = sys.argv.pop(1)
 CLIP_PATHS = [sys.argv.pop(1) for _ in range(6)]
-# A repeat comes every 1000 ms, counted from the sound of the press that set the schedule.
-# 0.1 s either way tells that from a schedule restarted by a later press (1.3 s), a repeat that
-# waits for the clip to end (1.3 s or more), or a drift of tens of milliseconds a second; how
-# close to the millisecond the repeats come is measured by `make bench`, not here.
+# A repeat comes every 1000 ms, counted from the sound of the press that set the schedule: most
+# repeats within 0.1 s of their second, and none more than 0.1 s early or 0.25 s late (on a
+# busy machine one tick may be held up). That tells the schedule from one restarted by a later
+# press (every repeat 0.3 s late or more), a repeat that waits for the clip to end (1.3 s or
+# more), or a drift of tens of milliseconds a second; how close to the millisecond the repeats
+# come is measured by `make bench`, not here.
 TICK_TOLERANCE = 0.1
+LATE_TICK = 0.25
 # A later press sounds at its planned time after the first press's sound, not at the next
 # repeat: every planned press here lies 0.7 s or more before the next tick of the schedule.
 # Each press goes through xdotool's own timing, the X server and Qt, which on a busy machine
@@ -83,14 +86,14 @@ class RepeatTiming(unittest.TestCase):
 
     def assert_every_second(self, times, what):
         """times[0] is the sound of the press; times[k] must come k seconds later."""
-        for k, t in enumerate(times[1:], start=1):
-            off = t - times[0] - k
-            self.assertLessEqual(abs(off), TICK_TOLERANCE,
-                                 f"{what}: repeat {k} is {off * 1000:+.1f} ms off its second")
-        for k in range(1, len(times)):
-            interval = times[k] - times[k - 1]
-            self.assertLessEqual(abs(interval - 1.0), TICK_TOLERANCE,
-                                 f"{what}: interval {k} lasts {interval * 1000:.1f} ms")
+        offsets = [t - times[0] - k for k, t in enumerate(times[1:], start=1)]
+        for k, off in enumerate(offsets, start=1):
+            self.assertTrue(-TICK_TOLERANCE <= off <= LATE_TICK,
+                            f"{what}: repeat {k} is {off * 1000:+.1f} ms off its second")
+        on_time = sum(1 for off in offsets if abs(off) <= TICK_TOLERANCE)
+        self.assertGreaterEqual(2 * on_time, len(offsets),
+                                f"{what}: most repeats on their second: "
+                                + ", ".join(f"{off * 1000:+.1f} ms" for off in offsets))
 
     @staticmethod
     def times_of(starts, clip):

@@ -18,7 +18,7 @@ import numpy as np
 import clip_match
 from desktop import Desktop
 from disk_capture import DiskCapture
-from main_window import CLICK, MainWindow, REPEAT_BOX, button_centre
+from main_window import ABOUT_TITLE, CLICK, MainWindow, REPEAT_BOX, button_centre
 
 PRESSES = int(sys.argv.pop(1))
 PROGRAM = sys.argv.pop(1)
@@ -86,10 +86,9 @@ class PressStorm(unittest.TestCase):
                 for i in range(0, len(events), EVENTS_PER_RUN)]
 
     def clear_the_box(self, desktop, window, capture):
-        """Leaves no menu open, the repeat box clear and nothing sounding. Whether the storm left the box ticked
-        shows in the sound: a repeating string sounds without a break (each clip is longer
-        than the second between repeats), a silent program has nothing repeating."""
-        desktop.run("xdotool", "key", "Escape", "sleep", "0.1", "key", "Escape")
+        """Leaves the repeat box clear and nothing sounding. Whether the storm left the box
+        ticked shows in the sound: a repeating string sounds without a break (each clip is
+        longer than the second between repeats), a silent program has nothing repeating."""
         time.sleep(2.0)
         if np.any(capture.recent_samples(1.0)):
             # Cleared, the box leaves the repetition until a press.
@@ -118,6 +117,12 @@ class PressStorm(unittest.TestCase):
         memory.stop.set()
         memory.join()
 
+        # A menu may still be open, or the About window, which a keystroke meant for the
+        # colour menu opens when the menu was slower to show than the keys came.
+        desktop.run("xdotool", "key", "Escape", "sleep", "0.1", "key", "Escape")
+        if ABOUT_TITLE in window.listed_windows():
+            desktop.run("wmctrl", "-c", ABOUT_TITLE)
+            window.wait_listed(ABOUT_TITLE, listed=False)
         # The window answers: its menu opens at once.
         delay = window.menu_open_delay()
         print(f"\n  {PRESSES} presses in {stormed:.1f} s; the menu opened "

@@ -77,7 +77,13 @@ class MainWindow:
     def __init__(self, desktop, program, extra_env):
         self.desktop = desktop
         self.process = desktop.start(program, extra_env)
-        self.window = desktop.wait_window(TITLE)
+        try:
+            self.window = desktop.wait_window(TITLE)
+        except subprocess.TimeoutExpired:
+            code = self.process.poll()
+            raise AssertionError(
+                f"the window never appeared; the program {'runs' if code is None else f'ended with {code}'}"
+                f", its stderr: {self.stderr_text()!r}") from None
         x, y, _, height = desktop.geometry(self.window)
         # The menu bar stands above the client area inside the window.
         self.origin = (x, y + height - CLIENT_HEIGHT)

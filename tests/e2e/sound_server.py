@@ -7,6 +7,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -137,13 +138,23 @@ class SoundServer:
         """Starts the server (again, after kill) and waits until it answers with its null sink
         as default sink."""
         assert not self.processes, "already started"
-        deadline = time.monotonic() + START_SECONDS
-        try:
-            self._launch(deadline)
-            self._wait_for_sink(deadline)
-        except BaseException:
-            self.kill()
-            raise
+        # A PipeWire started on a busy machine, with a client already knocking, now and then
+        # never gets its session manager to name the default sink; a second start does.
+        for tries in range(2):
+            deadline = time.monotonic() + START_SECONDS
+            try:
+                self._launch(deadline)
+                self._wait_for_sink(deadline)
+                return
+            except AssertionError as failure:
+                self.kill()
+                if tries == 1:
+                    raise
+                sys.stderr.write(f"{self.NAME} did not come up, starting it again: "
+                                 f"{str(failure).splitlines()[0]}\n")
+            except BaseException:
+                self.kill()
+                raise
 
     def _launch(self, deadline):
         raise NotImplementedError

@@ -113,12 +113,12 @@ class ProgramOnServer(unittest.TestCase):
         stop_recording(recorder)
         return np.fromfile(path, dtype="<f4").astype(np.float64)
 
-    def assert_menu_opens_at_once(self, window):
+    def assert_menu_opens_at_once(self, window, limit=1.0):
         delays = [window.menu_open_delay() for _ in range(3)]
         print("\n  menu opened after", ", ".join(f"{d * 1000:.0f} ms" for d in delays), end="")
         # A window that waits for the server stays frozen for 30 s or more; a second tells
         # that apart on a busy machine (the benchmark times the menu precisely).
-        self.assertLess(max(delays), 1.0)
+        self.assertLess(max(delays), limit)
 
     def test_each_button_sounds_its_string_at_its_pitch(self):
         def press_each():
@@ -209,8 +209,11 @@ class ProgramOnServer(unittest.TestCase):
 
         # A server that hangs for a while: the ticks meanwhile hold nothing up, and once it
         # goes on, so does the repetition.
+        # The server stays frozen until the menu has opened three times: a window that waited
+        # for it would not open the menu at all. With ticks going out to the hung server on a
+        # busy machine, one opening has been seen to take 1.6 s.
         self.server.freeze()
-        self.assert_menu_opens_at_once(window)
+        self.assert_menu_opens_at_once(window, limit=3.0)
         time.sleep(1.0)
         self.server.thaw()
         assert_repeats("a hang")

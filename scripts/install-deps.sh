@@ -14,7 +14,7 @@ packages=(
     pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
     libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-numpy
-    stress-ng
+    stress-ng gdb
 )
 
 missing=()

@@ -1,5 +1,8 @@
 """The real program's main window on a private desktop, driven as a user drives it: by mouse
 clicks on its string buttons and its repeat check box."""
+import glob
+import os
+import shutil
 import subprocess
 import time
 
@@ -73,6 +76,21 @@ class Gestures:
         return began
 
 
+def _thread_states(pid, name):
+    """Each thread of a process with its state and the kernel function it waits in."""
+    states = []
+    for task in sorted(glob.glob(f"/proc/{pid}/task/*")):
+        try:
+            with open(os.path.join(task, "comm")) as comm, \
+                    open(os.path.join(task, "stat")) as stat, \
+                    open(os.path.join(task, "wchan")) as wchan:
+                state = stat.read().rsplit(")", 1)[1].split()[0]
+                states.append(f"{comm.read().strip()}:{state}:{wchan.read().strip()}")
+        except OSError:
+            pass
+    return f"{name} threads: " + ", ".join(states)
+
+
 class MainWindow:
     def __init__(self, desktop, program, extra_env):
         self.desktop = desktop
@@ -83,11 +101,39 @@ class MainWindow:
             code = self.process.poll()
             raise AssertionError(
                 f"the window never appeared; the program {'runs' if code is None else f'ended with {code}'}"
-                f", its stderr: {self.stderr_text()!r}") from None
+                f", its stderr: {self.stderr_text()!r}\n{self.why_not_shown()}") from None
         x, y, _, height = desktop.geometry(self.window)
         # The menu bar stands above the client area inside the window.
         self.origin = (x, y + height - CLIENT_HEIGHT)
         self.menu_bar = (x, y)
+
+    def why_not_shown(self):
+        """What the desktop and the program were doing when the window did not show: the
+        program's windows and their map state, where each of its threads waits, and its
+        stacks when a debugger is at hand."""
+        desktop = self.desktop
+        parts = []
+        tree = desktop.run("xwininfo", "-root", "-tree", check=False).stdout
+        parts.append("windows: " + " | ".join(
+            line.strip() for line in tree.splitlines() if '"' in line))
+        for window in desktop.run("xdotool", "search", "--name", TITLE,
+                                  check=False).stdout.split():
+            state = desktop.run("xwininfo", "-id", window, check=False).stdout
+            parts.append(f"window {window}: " + " ".join(
+                line.strip() for line in state.splitlines() if "Map State" in line))
+        parts.append("window manager " + ("runs" if desktop.wm.poll() is None
+                                          else f"ended with {desktop.wm.returncode}"))
+        parts.append(_thread_states(desktop.wm.pid, "window manager"))
+        if self.process.poll() is None:
+            parts.append(_thread_states(self.process.pid, "program"))
+            if shutil.which("gdb"):
+                stacks = subprocess.run(
+                    ["gdb", "-p", str(self.process.pid), "-batch", "-nx",
+                     "-ex", "thread apply all bt 25"], capture_output=True, text=True,
+                    timeout=60, check=False, preexec_fn=die_with_parent).stdout
+                parts.append("stacks:\n" + "\n".join(
+                    line for line in stacks.splitlines() if line.startswith(("#", "Thread"))))
+        return "\n".join(parts)
 
     def menu_point(self):
         """Screen point of the first menu, "Программа"; its first command is "О программе"."""

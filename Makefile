@@ -1,9 +1,10 @@
 # Two entry points: `make run` builds and starts the program, `make test` builds
 # and runs every test. Both install what is missing first.
 BUILD ?= build
+ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-loaded stress bench format clean
+.PHONY: all deps configure build run test test-asan test-loaded stress bench format clean
 
 all: build
 
@@ -28,6 +29,18 @@ test-loaded: build
 	cd $(BUILD) && { stress-ng --cpu 4 --quiet & load=$$!; \
 		trap 'kill $$load; wait $$load' EXIT; ctest --output-on-failure -j $(JOBS) -LE stress; }
 
+# The same suite with every target built with the address and undefined-behaviour sanitizers,
+# in a folder of its own. A sanitizer report ends the program with an error, which fails its
+# test; the options reach the build-time tools and every program the tests start. Leaks inside
+# system libraries that cannot be fixed here are suppressed in tests/sanitizers/lsan.supp.
+test-asan: export ASAN_OPTIONS = detect_leaks=1:abort_on_error=1
+test-asan: export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
+test-asan: export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/sanitizers/lsan.supp
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONELLA_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE stress
+
 stress: build
 	cd $(BUILD) && ctest --output-on-failure -L stress
 
@@ -38,4 +51,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

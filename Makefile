@@ -33,9 +33,14 @@ test-loaded: build
 # in a folder of its own. A sanitizer report ends the program with an error, which fails its
 # test; the options reach the build-time tools and every program the tests start. Leaks inside
 # system libraries that cannot be fixed here are suppressed in tests/sanitizers/lsan.supp.
-test-asan: export ASAN_OPTIONS = detect_leaks=1:abort_on_error=1
+# fast_unwind_on_malloc=0: Qt, libdbus and SDL are built without frame pointers, and the fast
+# unwinder stops at their first frame; the full stack of every allocation is what lets a
+# suppression name the library function a leak belongs to, and no more than that.
+test-asan: export ASAN_OPTIONS = detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0
 test-asan: export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
-test-asan: export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/sanitizers/lsan.supp
+# print_suppressions=0: the list of suppressions used would otherwise end up on the stderr of
+# programs whose tests expect them to print nothing.
+test-asan: export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONELLA_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)

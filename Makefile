@@ -30,9 +30,10 @@ test-loaded: build
 		trap 'kill $$load; wait $$load' EXIT; ctest --output-on-failure -j $(JOBS) -LE stress; }
 
 # The same suite with every target built with the address and undefined-behaviour sanitizers,
-# in a folder of its own. A sanitizer report ends the program with an error, which fails its
-# test; the options reach the build-time tools and every program the tests start. Leaks inside
-# system libraries that cannot be fixed here are suppressed in tests/sanitizers/lsan.supp.
+# in a folder of its own. A sanitizer report ends the program with an error (the leak check
+# runs when a program ends by itself, not when it is killed); the options reach the build-time
+# tools and every program the tests start. Leaks inside system libraries that cannot be fixed
+# here are suppressed in tests/sanitizers/lsan.supp.
 # fast_unwind_on_malloc=0: Qt, libdbus and SDL are built without frame pointers, and the fast
 # unwinder stops at their first frame; the full stack of every allocation is what lets a
 # suppression name the library function a leak belongs to, and no more than that.

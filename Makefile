@@ -35,9 +35,11 @@ test-loaded: build
 # tools and every program the tests start. Leaks inside system libraries that cannot be fixed
 # here are suppressed in tests/sanitizers/lsan.supp.
 # fast_unwind_on_malloc=0: Qt, libdbus and SDL are built without frame pointers, and the fast
-# unwinder stops at their first frame; the full stack of every allocation is what lets a
-# suppression name the library function a leak belongs to, and no more than that.
-test-asan: export ASAN_OPTIONS = detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0
+# unwinder stops at their first frame; a suppression can name the library a leak belongs to
+# only from the real stack of the allocation. Ten frames of it are enough for that and cost
+# far less time than the default thirty (menus open about twice as slowly as with the fast
+# unwinder, rather than three times).
+test-asan: export ASAN_OPTIONS = detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=10
 test-asan: export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 # print_suppressions=0: the list of suppressions used would otherwise end up on the stderr of
 # programs whose tests expect them to print nothing.

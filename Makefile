@@ -1,9 +1,10 @@
 # Two entry points: `make run` builds and starts the program, `make test` builds
 # and runs every test. Both install what is missing first.
 BUILD ?= build
+ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-loaded stress bench fuzz format clean
+.PHONY: all deps configure build run test test-asan test-loaded stress bench fuzz format clean
 
 all: build
 
@@ -28,6 +29,14 @@ test-loaded: build
 	cd $(BUILD) && { stress-ng --cpu 4 --quiet & load=$$!; \
 		trap 'kill $$load; wait $$load' EXIT; ctest --output-on-failure -j $(JOBS) -LE stress; }
 
+# The same suite with every target built with the address and undefined-behaviour sanitizers,
+# in a folder of its own; the options the tests run with are set for ctest there, in
+# cmake/SanitizerTestEnvironment.cmake.in, so a plain ctest in build-asan runs them the same way.
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONELLA_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE stress
+
 stress: build
 	cd $(BUILD) && ctest --output-on-failure -V -L stress
 
@@ -51,4 +60,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

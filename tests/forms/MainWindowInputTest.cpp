@@ -47,7 +47,7 @@ TEST_F(MainWindowInput, TabAndArrowKeysWalkTheTabOrderBothWays) {
     };
     const auto n = static_cast<int>(order.size());
     for (const Walk& walk : walks) {
-        SCOPED_TRACE(QTest::toString(QKeySequence(walk.key | walk.modifiers)));
+        SCOPED_TRACE(QKeySequence(walk.key | walk.modifiers).toString().toStdString());
         Form1->Button1->SetFocus();
         // One full round and a step more: it wraps at both ends.
         for (int step = 1; step <= n + 1; ++step) {

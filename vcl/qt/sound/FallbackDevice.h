@@ -21,6 +21,9 @@ public:
     virtual void Start(std::span<const float> clip) = 0;
     // The driver in use ("alsa", "disk", ...), or "none" when closed.
     virtual const char* Driver() const = 0;
+    // Called last by a thread of the caller's that used the device: frees what the device's
+    // library keeps for that thread, which it would not free by itself when the thread ends.
+    virtual void ThreadEnds() = 0;
 };
 
 // The module's one entry point; the caller owns the result.

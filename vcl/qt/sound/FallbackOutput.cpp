@@ -71,6 +71,9 @@ void FallbackOutput::Work(std::stop_token stop) {
         }
         request_.reset();
     }
+    if (device_) {
+        device_->ThreadEnds();
+    }
 }
 
 bool FallbackOutput::LoadDevice() {

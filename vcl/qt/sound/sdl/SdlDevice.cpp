@@ -70,6 +70,12 @@ const char* SdlDevice::Driver() const {
     return driver != nullptr ? driver : "none";
 }
 
+void SdlDevice::ThreadEnds() {
+    // SDL keeps an error buffer and its other per-thread data for every thread that calls it,
+    // and frees them by itself only for the threads it started.
+    SDL_TLSCleanup();
+}
+
 void SDLCALL SdlDevice::FillBuffer(void* self, Uint8* stream, int length) {
     auto& device = *static_cast<SdlDevice*>(self);
     const std::span<float> block(reinterpret_cast<float*>(stream),

@@ -23,6 +23,7 @@ public:
     void Close() override;
     void Start(std::span<const float> clip) override;
     const char* Driver() const override;
+    void ThreadEnds() override;
 
 private:
     static void SDLCALL FillBuffer(void* self, Uint8* stream, int length);

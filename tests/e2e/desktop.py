@@ -10,6 +10,7 @@ import time
 from child_processes import _live_groups, die_with_parent
 
 START_SECONDS = 15
+PROBE_NAME = "tonella_wm_probe"
 
 
 class Desktop:
@@ -56,20 +57,48 @@ class Desktop:
         self.processes.append(process)
         return process
 
+    def _check_window_manager_runs(self):
+        if self.wm.poll() is not None:
+            log = os.path.join(self.wm_home.name, "openbox", "openbox.log")
+            text = open(log, errors="replace").read() if os.path.exists(log) else ""
+            raise AssertionError(f"openbox exited with {self.wm.returncode} at start:\n{text}")
+
     def _wait_for_window_manager(self):
         # A window manager that runs sets _NET_SUPPORTING_WM_CHECK on the root window.
         deadline = time.monotonic() + START_SECONDS
-        while time.monotonic() < deadline:
-            if self.wm.poll() is not None:
-                log = os.path.join(self.wm_home.name, "openbox", "openbox.log")
-                text = open(log, errors="replace").read() if os.path.exists(log) else ""
-                raise AssertionError(f"openbox exited with {self.wm.returncode} at start:\n"
-                                     f"{text}")
+        while True:
+            self._check_window_manager_runs()
             check = self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
             if "window id #" in check.stdout:
-                return
+                break
+            if time.monotonic() > deadline:
+                raise AssertionError("openbox did not take over the screen")
             time.sleep(0.02)
-        raise AssertionError("openbox did not take over the screen")
+        self._wait_until_windows_are_managed(deadline)
+
+    def _wait_until_windows_are_managed(self, deadline):
+        """Openbox claims the screen well before it handles windows: a window mapped in
+        between is dropped and never shows. A probe window is mapped, and mapped again until
+        openbox shows it; the desktop is ready then."""
+        probe = self._spawn(["xmessage", "-name", PROBE_NAME, "-geometry", "+0+0", "probe"],
+                            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = None
+            while True:
+                self._check_window_manager_runs()
+                if window is None:
+                    found = self.run("xdotool", "search", "--classname", PROBE_NAME, check=False)
+                    window = (found.stdout.split() or [None])[0]
+                elif "IsViewable" in self.run("xwininfo", "-id", window, check=False).stdout:
+                    return
+                else:
+                    self.run("xdotool", "windowmap", window, check=False)
+                if time.monotonic() > deadline:
+                    raise AssertionError("openbox took over the screen but never showed a window")
+                time.sleep(0.1)
+        finally:
+            probe.terminate()
+            probe.wait()
 
     def __exit__(self, *exc):
         # The program first, then the window manager, then the X server; whatever does not

@@ -99,6 +99,7 @@ class Desktop:
         finally:
             probe.terminate()
             probe.wait()
+            self.processes.remove(probe)
 
     def __exit__(self, *exc):
         # The program first, then the window manager, then the X server; whatever does not

@@ -93,8 +93,13 @@ class PressStorm(unittest.TestCase):
         if np.any(capture.recent_samples(1.0)):
             # Cleared, the box leaves the repetition until a press.
             window.gestures().click_repeat_box().wait(0.2).press(1).run()
-            time.sleep(1.6)
             print("; the storm left the box ticked", end="")
+            # That press's clip plays to its end, later on a busy machine; then nothing sounds.
+            time.sleep(1.0)
+            deadline = time.monotonic() + 10
+            while np.any(capture.recent_samples(0.5)):
+                self.assertLess(time.monotonic(), deadline, "the sound goes on with the box clear")
+                time.sleep(0.2)
 
     def test_the_program_comes_through_a_storm_of_presses(self):
         desktop = Desktop().__enter__()

@@ -29,10 +29,12 @@ import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import clip_match  # noqa: E402
+from child_processes import end_process  # noqa: E402
 from pipewire_server import PipeWireServer  # noqa: E402
 from pulse_server import PulseServer  # noqa: E402
 from sound_server import SINK, SINK_RATE, die_with_parent, exit_on_sigterm  # noqa: E402
-from targets import exit_with_verdict, verdict  # noqa: E402
+from process_stats import activity  # noqa: E402
+from targets import Target, all_of, at_most, figure, note, peer_times  # noqa: E402
 
 CLIP_RATE = 44100
 IDLE_PRESSES = 11
@@ -217,13 +219,7 @@ class Recorder:
                    and o["info"].get("input-node-id") in ours for o in dump)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(self.process, 10)
 
     def __enter__(self):
         return self
@@ -469,34 +465,9 @@ def run_presses(tools, clips, server, work):
     return samples, timeline, holes, presses, quiet
 
 
-def context_switches(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/status") as f:
-                for line in f:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        total += int(line.split()[1])
-        except (FileNotFoundError, ProcessLookupError):
-            continue
-    return total
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat", "rb") as f:
-        stat = f.read()
-    fields = stat[stat.rindex(b")") + 2:].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
 def measure_quiet(driver_pid, server_pids):
-    switches, cpu = context_switches(driver_pid), [cpu_seconds(p) for p in server_pids]
-    started = time.monotonic()
-    time.sleep(QUIET_SECONDS)
-    elapsed = time.monotonic() - started
-    switches = context_switches(driver_pid) - switches
-    cpu = [cpu_seconds(p) - c for p, c in zip(server_pids, cpu)]
-    return {"wakeups": switches / elapsed, "server_ms": [c * 1000 / elapsed for c in cpu]}
+    driver, *servers = activity([driver_pid, *server_pids], QUIET_SECONDS)
+    return {"wakeups": driver[1], "server_ms": [cpu for cpu, _ in servers]}
 
 
 def press_figures(samples, timeline, presses, sounds, gain):
@@ -635,39 +606,23 @@ def report(label, version, rows, check, quiet, names, press_checks, pipewire, ho
             line += (f"  {summary(figures.first_read):>20}  {summary(figures.attack_read):>20}"
                      f"  {'/'.join(str(q) for q in quanta)}")
         print(line)
-        for note in figures.notes:
-            print(f"      note: {note}")
+        for remark in figures.notes:
+            print(f"      note: {remark}")
     if pipewire:
         print("  (the recorder is a passive PipeWire stream that asks for the longest quantum: "
               "the graph stops between notes and runs at the quantum the player asks for, as "
               "with no recorder)")
-    peer = rows[3]
     for tonella, kind in ((rows[0], "idle stream"), (rows[1], "cutting a clip")):
-        attack = median(tonella.attack)
-        within = sum(1 for a in tonella.attack if a <= ATTACK_TARGET_MS)
-        met = verdict(f"{label}: attack within {ATTACK_TARGET_MS:.0f} ms ({kind})",
-                      attack <= ATTACK_TARGET_MS and tonella.missing == 0)
-        print(f"target: attack within {ATTACK_TARGET_MS:.0f} ms of the press ({kind}, at the "
-              f"monitor): {met}: median {attack:.1f} ms, {within} of "
-              f"{len(tonella.attack) + tonella.missing} presses within"
-              + (f", {tonella.missing} never sounded" if tonella.missing else ""))
-        if pipewire:
-            at_read = median(tonella.attack_read)
-            within = sum(1 for a in tonella.attack_read if a <= ATTACK_TARGET_MS)
-            at_read_met = verdict(f"{label}: attack within {ATTACK_TARGET_MS:.0f} ms at the "
-                                  f"read index ({kind})", at_read <= ATTACK_TARGET_MS)
-            print(f"        at the read index: {at_read_met}"
-                  f": median {at_read:.1f} ms, {within} of "
-                  f"{len(tonella.attack_read) + tonella.missing} presses within")
-    attack, half = median(rows[0].attack), median(peer.attack) / 2
-    print(f"target: no more than half the sox peer's attack latency (idle stream, at the "
-          f"monitor): {verdict(f'{label}: half the sox peer', attack <= half)}: "
-          f"{attack:.1f} ms against half of "
-          f"{median(peer.attack):.1f} ms = {half:.1f} ms")
+        for name, attacks in (("at the monitor", tonella.attack),
+                              ("at the read index", tonella.attack_read if pipewire else [])):
+            if attacks:
+                within = sum(1 for a in attacks if a <= ATTACK_TARGET_MS)
+                print(f"attack {name} ({kind}): {within} of {len(attacks) + tonella.missing} "
+                      f"presses within {ATTACK_TARGET_MS:.0f} ms"
+                      + (f", {tonella.missing} never sounded" if tonella.missing else ""))
     print(f"quiet after a clip ({QUIET_SECONDS:.0f} s, nothing recording): the driver wakes "
           f"{quiet['wakeups']:.1f} times a second (all its threads); the server uses "
-          f"{sum(quiet['server_ms']):.1f} ms of CPU a second (to "
-          f"{1000 / os.sysconf('SC_CLK_TCK') / QUIET_SECONDS:.0f} ms)"
+          f"{sum(quiet['server_ms']):.2f} ms of CPU a second"
           + (" (" + ", ".join(f"{name} {ms:.1f}" for name, ms in zip(names, quiet['server_ms']))
              + ")" if len(names) > 1 else ""))
     print(f"clock check, {len(check['versus_stream'])} clicks in a running stream and "
@@ -693,6 +648,8 @@ def report(label, version, rows, check, quiet, names, press_checks, pipewire, ho
         print(f"  CLOCK CHECK FAILED: the timeline strays up to {worst_outside:.2f} ms from the "
               f"server's read index, and its reads disagree by up to ±{worst_spread:.2f} ms at "
               "a press or launch: figures here may be off by that much (a busy machine?)")
+        note(f"{label}: the clock check failed, the sound figures may be off by up to "
+             f"{max(worst_outside, worst_spread):.1f} ms (see the details log)")
     else:
         print(f"  clock check passed: the timeline is within {CLOCK_TOLERANCE_MS:.0f} ms of the "
               "server's read index" + (f", and its reads agree within ±{worst_spread:.2f} ms at "
@@ -720,6 +677,23 @@ def report(label, version, rows, check, quiet, names, press_checks, pipewire, ho
     if holes:
         print(f"  the recorder lost {holes} samples during the presses")
     sys.stdout.flush()
+    figure_rows(label, rows, pipewire)
+
+
+def figure_rows(label, rows, pipewire):
+    """The table's rows: the program's idle-stream presses against sox's launches, and its
+    presses that cut a clip (no peer)."""
+    idle, cut, sox = rows[0], rows[1], rows[3]
+    figure("sound", f"{label}: press → first sample, idle stream", "ms", idle.first, sox.first)
+    for tonella, kind, peer in ((idle, "idle stream", sox.attack), (cut, "cutting a clip", None)):
+        # A press that never sounded misses the target whatever the others did.
+        all_heard = Target("all heard", lambda program, peer, t=tonella: t.missing == 0)
+        within = all_of(at_most(ATTACK_TARGET_MS, "ms"), all_heard)
+        target = all_of(peer_times(0.5), within) if peer is not None else within
+        figure("sound", f"{label}: press → attack, {kind}", "ms", tonella.attack, peer, target)
+        if pipewire:
+            figure("sound", f"{label}: press → attack at the read index, {kind}", "ms",
+                   tonella.attack_read, None, at_most(ATTACK_TARGET_MS, "ms"))
 
 
 # --- main -----------------------------------------------------------------------------------------
@@ -763,7 +737,6 @@ def main():
         for label, server_class in (("PulseAudio", PulseServer), ("PipeWire", PipeWireServer)):
             bench_server(label, server_class, tools, clips, sounds, paplay_wave)
     print(f"\n(took {time.monotonic() - started:.0f} s; load average {os.getloadavg()[0]:.2f})")
-    exit_with_verdict()
 
 
 if __name__ == "__main__":

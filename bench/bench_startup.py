@@ -1,81 +1,107 @@
-"""Start-up, memory and closing, for the program and for a bare Qt window of the same size,
-over several runs each, on an X server and with a private PulseAudio server to play through:
-- from starting the process to its window being mapped;
-- resident memory a second after that, once the program has connected to the sound server
-  and decoded its clips;
-- from the desktop's close request to the end of the process.
+"""Start-up, memory and closing of the program and of its peer window, run by run in turn, on
+an X server with openbox and a private PulseAudio server to play through:
+- from starting the process to its window showing (the window manager maps its frame);
+- resident set and proportional set size a second after that, once the program has connected
+  to the sound server and decoded its clips, and again after 100 presses of the string
+  buttons (every clip played, each cutting the one before) once the last clip has ended;
+- from the window manager's close request to the end of the process.
 
-usage: bench_startup.py PROGRAM BARE_WINDOW
+usage: bench_startup.py PROGRAM PEER_WINDOW
 """
-import os
-import statistics
-import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from desktop import Desktop  # noqa: E402
-from pulse_server import PulseServer  # noqa: E402
+from process_stats import memory_kib
+from targets import at_most, figure, median, note, peer_times
+from windows import close_window, desktop_with_sound, open_window, subjects
 
 RUNS = 10
 SETTLE_SECONDS = 1.0
+PRESSES = 100
+PRESS_GAP_SECONDS = 0.03
+# The last clip (1.4 s at the longest) has ended and the program has corked its stream.
+AFTER_PRESSES_SECONDS = 2.0
+# Resident memory that stays after 100 presses beyond this counts as growth (see the note
+# printed with the figures).
+GROWTH_MIB = 1.0
+STRINGS = 6
 
 
-def resident_kib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
+def press(window, first, end):
+    """Presses the string buttons in turn from press number first up to end, then waits for
+    the last clip to end."""
+    gestures = window.gestures()
+    for n in range(first, end):
+        gestures.press(n % STRINGS + 1).wait(PRESS_GAP_SECONDS)
+    gestures.run()
+    time.sleep(AFTER_PRESSES_SECONDS)
 
 
-def one_run(desktop, server, program, title):
-    """Milliseconds to a mapped window, KiB resident after settling, milliseconds to close."""
+def one_run(desktop, server, events, subject):
     started = time.monotonic()
-    process = subprocess.Popen([program], env=dict(desktop.env, **server.env),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = open_window(desktop, server, subject)
+    pid = window.process.pid
     try:
-        # xdotool's own --sync waits half a second between looks: poll instead.
-        while True:
-            found = desktop.run("xdotool", "search", "--onlyvisible", "--name", title,
-                                check=False).stdout.split()
-            if found:
-                break
-            time.sleep(0.002)
-        mapped = time.monotonic() - started
-        time.sleep(SETTLE_SECONDS)
-        memory = resident_kib(process.pid)
-        asked = time.monotonic()
-        desktop.run("wmctrl", "-i", "-c", found[0], check=False)
-        process.wait(timeout=10)
-        closed = time.monotonic() - asked
+        shown = events.shown_at(window.window, started)
+        time.sleep(max(0.0, shown + SETTLE_SECONDS - time.monotonic()))
+        at_start = memory_kib(pid)
+        press(window, 0, STRINGS)
+        after_first = memory_kib(pid)
+        press(window, STRINGS, PRESSES)
+        after_presses = memory_kib(pid)
+        closed = close_window(events, window)
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-    return mapped * 1000, memory, closed * 1000
+        if window.process.poll() is None:
+            window.process.kill()
+            window.process.wait()
+    return {"shown": (shown - started) * 1000, "closed": closed * 1000,
+            "rss": at_start[0] / 1024, "pss": at_start[1] / 1024,
+            "rss_after": after_presses[0] / 1024, "pss_after": after_presses[1] / 1024,
+            "rss_growth": (after_presses[0] - at_start[0]) / 1024,
+            "pss_growth": (after_presses[1] - at_start[1]) / 1024,
+            "rss_later_growth": (after_presses[0] - after_first[0]) / 1024}
 
 
 def main():
-    program, bare = sys.argv[1], sys.argv[2]
-    with PulseServer() as server, Desktop() as desktop:
-        results = {}
-        for name, path, title in (("bare Qt window", bare, "Bare window"),
-                                  ("tonella", program, "Тонелла для гитары")):
-            one_run(desktop, server, path, title)  # warm the file cache
-            results[name] = [one_run(desktop, server, path, title) for _ in range(RUNS)]
-    print(f"start-up, memory and closing, {RUNS} runs each, with a PulseAudio server:")
-    for name, runs in results.items():
-        mapped, memory, closed = zip(*runs)
-        print(f"  {name:15} to a mapped window: median {statistics.median(mapped):6.1f} ms "
-              f"(min {min(mapped):6.1f}, max {max(mapped):6.1f}); resident "
-              f"{statistics.median(memory) / 1024:5.1f} MiB; close to exit: median "
-              f"{statistics.median(closed):5.1f} ms (max {max(closed):5.1f})")
-    medians = {name: [statistics.median(column) for column in zip(*runs)]
-               for name, runs in results.items()}
-    extra = [t - b for t, b in zip(medians["tonella"], medians["bare Qt window"])]
-    print(f"  the program over the bare window: {extra[0]:+.1f} ms to its window, "
-          f"{extra[1] / 1024:+.1f} MiB resident, {extra[2]:+.1f} ms to close")
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    both = subjects(sys.argv[1], sys.argv[2])
+    runs = {subject.name: [] for subject in both}
+    with desktop_with_sound() as (server, desktop, events):
+        for subject in both:
+            one_run(desktop, server, events, subject)  # warms the file cache
+        # Run by run in turn, so that a change in the machine's load falls on both alike.
+        for n in range(RUNS):
+            for subject in both:
+                run = one_run(desktop, server, events, subject)
+                runs[subject.name].append(run)
+                print(f"run {n + 1} {subject.name}: " + ", ".join(
+                    f"{key} {value:.1f}" for key, value in run.items()), flush=True)
+
+    def column(key):
+        return [[run[key] for run in runs[subject.name]] for subject in both]
+
+    figure("start-up", "start-up to window mapped", "ms", *column("shown"), peer_times(1.1))
+    for key, name in (("rss", "resident after start-up"), ("pss", "PSS after start-up"),
+                      ("rss_after", f"resident after {PRESSES} presses"),
+                      ("pss_after", f"PSS after {PRESSES} presses")):
+        figure("memory", name, "MiB", *column(key), peer_times(1.1))
+    # Resident memory is the process's own; PSS shares pages among every process that maps
+    # them, other programs on the machine included, so its difference is shown but not held
+    # to the target.
+    figure("memory", "resident growth over the presses", "MiB", *column("rss_growth"),
+           at_most(GROWTH_MIB, "MiB"), digits=2, ratio=False)
+    figure("memory", "PSS growth over the presses", "MiB", *column("pss_growth"), digits=2,
+           ratio=False)
+    figure("close", "close request to exit", "ms", *column("closed"))
+    later = [median(values) for values in column("rss_later_growth")]
+    note(f"No growth means resident memory within {GROWTH_MIB:g} MiB after {PRESSES} presses of "
+         f"what it was after start-up: a press that kept its decoded clip (over 100 KiB) would "
+         f"add 10 MiB, and room is left for what the first presses allocate once. From press "
+         f"{STRINGS} (each clip played once) to press {PRESSES} the program grew "
+         f"{later[0]:.2f} MiB, "
+         f"the peer {later[1]:.2f} MiB. PSS divides shared pages among every process that "
+         "maps them, other programs on the machine included, and moves with them.")
 
 
 if __name__ == "__main__":

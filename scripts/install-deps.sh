@@ -13,7 +13,7 @@ packages=(
     pulseaudio pulseaudio-utils
     pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
     libgtest-dev libgmock-dev libbenchmark-dev
-    python3 python3-numpy
+    python3 python3-numpy python3-xlib
     stress-ng gdb
 )
 

@@ -4,6 +4,7 @@ that a test traps ends what it started before unwinding."""
 import ctypes
 import os
 import signal
+import subprocess
 
 PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL("libc.so.6", use_errno=True)
@@ -19,13 +20,25 @@ def _note_forking_pid():
 os.register_at_fork(before=_note_forking_pid)
 
 
-def die_with_parent():
-    # Every child of a test gets SIGKILL when the test dies, a time-out's SIGKILL included.
-    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+def die_with_parent(sig=signal.SIGKILL):
+    # Every child of a test gets SIGKILL when the test dies, a time-out's SIGKILL included;
+    # a child that cleans up after itself on SIGTERM may ask for that instead.
+    _libc.prctl(PR_SET_PDEATHSIG, sig)
     # A parent killed between fork and prctl sends no signal: the child has been handed to
     # another process already.
     if os.getppid() != _forking_pid:
         os._exit(1)
+
+
+def end_process(process, timeout):
+    """Asks the process to end (SIGTERM), and kills it if it has not within timeout seconds."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
 
 # Process groups running now (servers, desktops), for ending them from a signal handler.

@@ -92,11 +92,15 @@ def _thread_states(pid, name):
 
 
 class MainWindow:
-    def __init__(self, desktop, program, extra_env):
+    """The window titled `title` of the program started here; another program may stand in
+    for the real one if its window has the same layout (the benchmark's peer window)."""
+
+    def __init__(self, desktop, program, extra_env, title=TITLE):
         self.desktop = desktop
+        self.title = title
         self.process = desktop.start(program, extra_env)
         try:
-            self.window = desktop.wait_window(TITLE)
+            self.window = desktop.wait_window(title)
         except subprocess.TimeoutExpired:
             code = self.process.poll()
             raise AssertionError(
@@ -116,7 +120,7 @@ class MainWindow:
         tree = desktop.run("xwininfo", "-root", "-tree", check=False).stdout
         parts.append("windows: " + " | ".join(
             line.strip() for line in tree.splitlines() if '"' in line))
-        for window in desktop.run("xdotool", "search", "--name", TITLE,
+        for window in desktop.run("xdotool", "search", "--name", self.title,
                                   check=False).stdout.split():
             state = desktop.run("xwininfo", "-id", window, check=False).stdout
             parts.append(f"window {window}: " + " ".join(

@@ -9,6 +9,7 @@ import sys
 import time
 import unittest
 
+from child_processes import end_process
 from desktop import Desktop
 
 PROGRAM = sys.argv.pop(1)
@@ -156,13 +157,7 @@ class ServerWithNoOtherClient(unittest.TestCase):
 
     @staticmethod
     def end(process):
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        end_process(process, 5)
 
     def test_window_shows(self):
         env = environment(DISPLAY=self.display)

@@ -16,6 +16,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import clip_match  # noqa: E402
+from child_processes import end_process  # noqa: E402
 from pipewire_server import PipeWireServer  # noqa: E402
 from pulse_server import PulseServer  # noqa: E402
 from sound_server import die_with_parent, exit_on_sigterm, stop_recording  # noqa: E402
@@ -267,12 +268,7 @@ class BusyMachine(ServerTest):
                                   preexec_fn=die_with_parent)
 
         def stop_stress():
-            stress.terminate()
-            try:
-                stress.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                stress.kill()
-                stress.wait()
+            end_process(stress, 10)
 
         self.addCleanup(stop_stress)
         time.sleep(1.0)

@@ -271,6 +271,7 @@ class SoundServer:
         return recorder
 
     def source_outputs(self):
-        """How many recording streams the server has."""
-        listed = self.pactl("list", "short", "source-outputs")
+        """How many recording streams the server has. A server just started again on a busy
+        machine has been seen to take over 5 s for this answer; the recorder waits longer."""
+        listed = self.pactl("list", "short", "source-outputs", timeout=START_SECONDS)
         return len(listed.stdout.splitlines()) if listed.returncode == 0 else 0

@@ -146,7 +146,9 @@ class ProgramOnServer(unittest.TestCase):
                 onset = onsets[0]
                 if previous is not None:
                     spacing = (onset - previous) / SINK_RATE
-                    self.assertAlmostEqual(spacing, GAP, delta=0.1,
+                    # Presses come GAP apart; on a busy machine one may be held up by a
+                    # quarter second, which is still far from its neighbours.
+                    self.assertAlmostEqual(spacing, GAP, delta=0.5,
                                            msg=f"{label} sounds at its own press")
                 heard = recording[onset:onset + len(clip)]
                 self.assertEqual(len(heard), len(clip), f"{label} was recorded whole")

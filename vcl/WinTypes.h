@@ -1,38 +1,20 @@
-// The handful of Windows API types and macros the program's code is written with.
+// The Windows API types and macros the program's code is written with: the system's own on
+// Windows, the layer's definitions of the same names (vcl/linux/) elsewhere.
 #pragma once
 
-#include <cstdint>
-
-#ifndef _WIN32
-#define WINAPI
+#ifdef _WIN32
+// No min/max macros (they break std::min and std::max), and none of the headers the layer does
+// not use; <mmsystem.h> and <shellapi.h> come in through the layer's headers of those names.
+#ifndef NOMINMAX
+#define NOMINMAX
 #endif
-
-using BOOL = int;
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using UINT = unsigned int;
-using LPSTR = char*;
-using LPCSTR = const char*;
-using LPVOID = void*;
-
-inline constexpr BOOL FALSE = 0;
-inline constexpr BOOL TRUE = 1;
-
-struct HINSTANCE__;
-using HINSTANCE = HINSTANCE__*;
-using HMODULE = HINSTANCE;
-struct HWND__;
-using HWND = HWND__*;
-struct HRSRC__;
-using HRSRC = HRSRC__*;
-
-// Show commands handed to WinMain and ShellExecuteA.
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOWNORMAL = 1;
-inline constexpr int SW_SHOWMAXIMIZED = 3;
-inline constexpr int SW_SHOW = 5;
-inline constexpr int SW_SHOWMINNOACTIVE = 7;
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include "vcl/linux/WinTypes.h"
+#endif
 
 // The module of the running program; resources are looked up through it.
 extern HINSTANCE HInstance;

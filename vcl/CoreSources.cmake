@@ -1,0 +1,13 @@
+# The layer's platform-neutral sources, relative to vcl/: the vcl_core library is built from
+# them, and cmake/win32-compile-check compiles them for Windows.
+set(TONELLA_VCL_CORE_SOURCES
+    Classes.cpp
+    Controls.cpp
+    Definition.cpp
+    DefinitionIdentifiers.cpp
+    ExtCtrls.cpp
+    FormLoader.cpp
+    Forms.cpp
+    Menus.cpp
+    StdCtrls.cpp
+)

@@ -1,0 +1,34 @@
+// The handful of Windows API types and macros the program's code is written with, defined by
+// the layer where the system has none of them; on Windows <windows.h> declares them instead.
+#pragma once
+
+#include <cstdint>
+
+#define WINAPI
+
+using BOOL = int;
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPVOID = void*;
+
+inline constexpr BOOL FALSE = 0;
+inline constexpr BOOL TRUE = 1;
+
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+using HMODULE = HINSTANCE;
+struct HWND__;
+using HWND = HWND__*;
+struct HRSRC__;
+using HRSRC = HRSRC__*;
+
+// Show commands handed to WinMain and ShellExecuteA.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;

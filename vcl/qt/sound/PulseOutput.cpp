@@ -172,11 +172,12 @@ void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
 
 void PulseOutput::Disconnect() {
     DropStream();
-    if (context_ != nullptr) {
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
+    // The member is cleared before libpulse is called: anything that calls back in from
+    // there finds nothing left to release.
+    if (pa_context* context = std::exchange(context_, nullptr)) {
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
     }
     state_ = State::Disconnected;
 }
@@ -186,11 +187,10 @@ void PulseOutput::DropStream() {
         pa_threaded_mainloop_get_api(loop_)->time_free(stallCheck_);
         stallCheck_ = nullptr;
     }
-    if (stream_ != nullptr) {
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_disconnect(stream_);
-        pa_stream_unref(stream_);
-        stream_ = nullptr;
+    if (pa_stream* stream = std::exchange(stream_, nullptr)) {
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
     }
     corked_ = true;
     askedForReadPosition_ = false;

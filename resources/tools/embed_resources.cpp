@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     std::vector<std::size_t> sizes;
     std::ostringstream out;
     out << "// Generated from " << argv[1] << " by embed_resources. Do not edit.\n"
-        << "#include \"vcl/WinTypes.h\"\n#include \"vcl/qt/ModuleResources.h\"\n\n"
+        << "#include \"vcl/WinTypes.h\"\n#include \"vcl/linux/ModuleResources.h\"\n\n"
         << "namespace {\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::ifstream in(FindFile(entries[i].file, dirs), std::ios::binary);
@@ -138,17 +138,17 @@ int main(int argc, char** argv) {
         out << "0};\n"; // a trailing zero keeps empty files valid and text files terminated
         sizes.push_back(bytes.size());
     }
-    out << "const vcl::qt::ResourceEntry kEntries[] = {\n";
+    out << "const vcl::services::ResourceEntry kEntries[] = {\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         out << "    {" << IdLiteral(e.type) << ", " << IdLiteral(e.name) << ", " << e.language
             << ", kData" << i << ", " << sizes[i] << ", \"" << e.file << "\"},\n";
     }
     out << "};\n"
-        << "const vcl::qt::Module kModule = {kEntries, " << entries.size() << "};\n"
+        << "const vcl::services::Module kModule = {kEntries, " << entries.size() << "};\n"
         << "} // namespace\n\n"
         << "HINSTANCE HInstance = "
-           "reinterpret_cast<HINSTANCE>(const_cast<vcl::qt::Module*>(&kModule));\n";
+           "reinterpret_cast<HINSTANCE>(const_cast<vcl::services::Module*>(&kModule));\n";
 
     std::string text = out.str();
     std::ifstream old(argv[2]);

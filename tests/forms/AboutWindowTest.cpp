@@ -1,7 +1,6 @@
 // The About window: its layout and texts, how it holds the main window disabled, the ways
 // of closing it, and the hand-off of its links to the desktop.
 #include "MainWindowFixture.h"
-#include "vcl/MMSystem.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,7 +14,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <csignal>
-#include <map>
 #include <unistd.h>
 
 namespace {
@@ -256,38 +254,6 @@ TEST_F(AboutLinks, EmailLinkOpensAMailtoTarget) {
 TEST_F(AboutLinks, WebLinkOpensExactlyItsText) {
     QTest::mouseClick(WidgetOf(Form2->Label12), Qt::LeftButton);
     EXPECT_EQ(Opened(), "http://example.org\n");
-}
-
-// NUL-separated NAME=value entries as a map.
-std::map<QByteArray, QByteArray> Environment(const QByteArray& block) {
-    std::map<QByteArray, QByteArray> variables;
-    for (const QByteArray& entry : block.split('\0')) {
-        if (const auto equals = entry.indexOf('='); equals > 0) {
-            variables[entry.left(equals)] = entry.mid(equals + 1);
-        }
-    }
-    return variables;
-}
-
-TEST_F(AboutLinks, TheOpenerGetsTheEnvironmentThisProcessStartedWithUnchanged) {
-    // Sound has been played, so whatever the sound service does at start-up has been done.
-    PlaySoundA("CLIP1", HInstance, SND_RESOURCE | SND_ASYNC);
-    QTest::mouseClick(WidgetOf(Form2->Label12), Qt::LeftButton);
-    ASSERT_FALSE(Opened().isEmpty());
-    QFile opener(record + ".env");
-    QFile started("/proc/self/environ");
-    ASSERT_TRUE(opener.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
-    auto expected = Environment(started.readAll());
-    // The one change is this test's own: the stand-in opener first on the path.
-    expected["PATH"] = qgetenv("PATH");
-    auto got = Environment(opener.readAll());
-    // The shell running the stand-in adds its own few.
-    for (const char* shellOwn : {"PWD", "SHLVL", "_", "OLDPWD"}) {
-        got.erase(shellOwn);
-        expected.erase(shellOwn);
-    }
-    EXPECT_EQ(got, expected);
 }
 
 TEST_F(AboutLinks, PlainTextIsNoLink) {

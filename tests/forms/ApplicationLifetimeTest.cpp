@@ -62,12 +62,11 @@ TEST_F(ApplicationLifetime, ExitWhileAClipSoundsStillEnds) {
 
 TEST_F(ApplicationLifetime, AnExceptionInAHandlerIsReportedAndTheProgramGoesOn) {
     bool fail = true;
-    vcl::qt::SetPlaySoundObserver([&](LPCSTR name, HMODULE, DWORD) {
+    recording_sound::SetBeforeCall([&](const SoundCall&) {
         if (fail) {
             fail = false;
             throw vcl::Exception("Нет звукового устройства");
         }
-        calls.push_back({name, nullptr, 0});
     });
     ShowMainForm();
 

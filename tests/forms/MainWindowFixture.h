@@ -3,8 +3,8 @@
 
 #include "forms/Unit2.h"
 #include "forms/e.h"
+#include "tests/support/RecordingPlaySound.h"
 #include "vcl/qt/FormWindow.h"
-#include "vcl/qt/PlaySoundObserver.h"
 #include "vcl/qt/QtControlPeer.h"
 
 #include <QTest>
@@ -14,11 +14,7 @@
 #include <string>
 #include <vector>
 
-struct SoundCall {
-    std::string name;
-    HMODULE module;
-    DWORD flags;
-};
+using SoundCall = recording_sound::Call;
 
 // The Qt widget behind a control.
 inline QWidget* WidgetOf(const TControl* control) {
@@ -32,9 +28,7 @@ inline vcl::qt::FormWindow* WindowOf(const TCustomForm* form) {
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        vcl::qt::SetPlaySoundObserver([this](LPCSTR name, HMODULE module, DWORD flags) {
-            calls.push_back({name ? name : "", module, flags});
-        });
+        recording_sound::Reset();
         app = std::make_unique<TApplication>();
         Application->Initialize();
         Application->CreateForm(Form1);
@@ -42,7 +36,7 @@ protected:
     }
 
     void TearDown() override {
-        vcl::qt::SetPlaySoundObserver(nullptr);
+        recording_sound::Reset();
         app.reset();
         Form1 = nullptr;
         Form2 = nullptr;
@@ -57,5 +51,6 @@ protected:
     QWidget* FocusWidget() const { return QApplication::focusWidget(); }
 
     std::unique_ptr<TApplication> app;
-    std::vector<SoundCall> calls;
+    // Every PlaySoundA call the forms made, from the stand-in linked in its place.
+    std::vector<SoundCall>& calls = recording_sound::Calls();
 };

@@ -122,7 +122,7 @@ TEST_F(RepeatRule, PressingTheRepeatingStringKeepsItsSchedule) {
     SetBox(true);
     std::vector<qint64> at;
     QElapsedTimer clock;
-    vcl::qt::SetPlaySoundObserver([&](LPCSTR, HMODULE, DWORD) { at.push_back(clock.elapsed()); });
+    recording_sound::SetBeforeCall([&](const SoundCall&) { at.push_back(clock.elapsed()); });
     clock.start();
     Press(2);
     QTest::qWait(400);

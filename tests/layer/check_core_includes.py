@@ -4,8 +4,9 @@
 Each file given is preprocessed alone with the compiler's -M, with the project's root and the
 toolkits' include folders on the include path, so that a toolkit header the file reaches,
 directly or through other headers, resolves and shows up in the dependency list. A header of
-Qt, SDL, PulseAudio, mpg123, xcb or X11, or one of a backend's folder (vcl/qt/, vcl/win32/),
-in that list fails the check; so does a file that does not preprocess at all.
+Qt, SDL, PulseAudio, mpg123, xcb or X11, one of a backend's folder (vcl/qt/, vcl/win32/), or
+one of the Linux services in vcl/linux/ (all there but the four platform-API headers), in that
+list fails the check; so does a file that does not preprocess at all.
 
 usage: check_core_includes.py --compiler CXX --root DIR [--include-dirs DIR:DIR...] FILE...
 """
@@ -26,6 +27,10 @@ TOOLKITS = [
     ("X11", re.compile(r"/X11/")),
 ]
 BACKEND_DIRS = ("vcl/qt", "vcl/win32")
+# vcl/linux/ holds the platform-API headers the core is written against, and beside them the
+# services that implement the calls (sound, resources, the opener), which it must not reach.
+SERVICES_DIR = "vcl/linux"
+PLATFORM_API_HEADERS = ("WinTypes.h", "MMSystem.h", "ShellAPI.h", "Resources.h")
 
 
 def toolkit_of(path, root):
@@ -35,6 +40,10 @@ def toolkit_of(path, root):
         folder = os.path.join(os.path.realpath(root), backend)
         if os.path.commonpath([real, folder]) == folder:
             return "the backend in " + backend + "/"
+    services = os.path.join(os.path.realpath(root), SERVICES_DIR)
+    if os.path.commonpath([real, services]) == services and not (
+            os.path.dirname(real) == services and os.path.basename(real) in PLATFORM_API_HEADERS):
+        return "the Linux services in " + SERVICES_DIR + "/"
     for name, pattern in TOOLKITS:
         if pattern.search(path) or pattern.search(real):
             return name

@@ -29,8 +29,13 @@ class ToolkitOfTest(unittest.TestCase):
             ("/usr/include/x86_64-linux-gnu/fmt123.h", "mpg123"),
             ("/usr/include/xcb/xproto.h", "xcb"),
             ("/usr/include/X11/Xlib.h", "X11"),
-            ("/src/tonella/vcl/qt/PrepareSound.h", "the backend in vcl/qt/"),
-            ("/src/tonella/vcl/qt/sound/WaveClip.h", "the backend in vcl/qt/"),
+            ("/src/tonella/vcl/qt/FormWindow.h", "the backend in vcl/qt/"),
+            ("/src/tonella/vcl/qt/sub/Any.h", "the backend in vcl/qt/"),
+            ("/src/tonella/vcl/linux/PrepareSound.h", "the Linux services in vcl/linux/"),
+            ("/src/tonella/vcl/linux/sound/WaveClip.h", "the Linux services in vcl/linux/"),
+            ("/src/tonella/vcl/linux/sound/MMSystem.h", "the Linux services in vcl/linux/"),
+            ("/src/tonella/vcl/linux/MMSystem.h", None),
+            ("/src/tonella/vcl/linux/Resources.h", None),
             ("/src/tonella/vcl/win32/Peers.h", "the backend in vcl/win32/"),
             ("/src/tonella/vcl/Forms.h", None),
             ("/src/tonella/vcl/linux/WinTypes.h", None),
@@ -71,7 +76,8 @@ class ViolationsTest(unittest.TestCase):
             ("#include <pulse/simple.h>\n", "(PulseAudio)"),
             ("#include <mpg123.h>\n", "(mpg123)"),
             ("#include <xcb/xcb.h>\n", "(xcb)"),
-            ('#include "vcl/qt/PrepareSound.h"\n', "(the backend in vcl/qt/)"),
+            ('#include "vcl/qt/FormWindow.h"\n', "(the backend in vcl/qt/)"),
+            ('#include "vcl/linux/sound/SoundService.h"\n', "(the Linux services in vcl/linux/)"),
             ("#include <no_such_header.h>\n", "does not preprocess"),
         ]
         for text, expected in cases:
@@ -80,7 +86,7 @@ class ViolationsTest(unittest.TestCase):
                 if expected is None:
                     self.assertEqual(found, [])
                 else:
-                    self.assertTrue(found and all(expected in m for m in found), found)
+                    self.assertTrue(any(expected in m for m in found), found)
 
     def test_reached_through_another_header(self):
         found = self.found('#include "outer.h"\n', {

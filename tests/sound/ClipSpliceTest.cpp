@@ -1,11 +1,11 @@
-#include "vcl/qt/sound/ClipSplice.h"
+#include "vcl/linux/sound/ClipSplice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-using vcl::qt::SpliceOver;
+using vcl::services::SpliceOver;
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST(ClipSpliceTest, LengthsAndShortQueues) {
         for (std::size_t i = 0; i < out.size(); ++i) {
             const float fromNext = i < c.next ? 0.25f : 0.0f;
             const float fromOld =
-                i < std::min(c.queued, kFade) ? vcl::qt::FadeOutGain(i, kFade) : 0.0f;
+                i < std::min(c.queued, kFade) ? vcl::services::FadeOutGain(i, kFade) : 0.0f;
             EXPECT_FLOAT_EQ(out[i], fromNext + fromOld) << c.name << " at " << i;
         }
     }

@@ -1,6 +1,6 @@
-#include "vcl/qt/sound/Mp3Decoder.h"
+#include "vcl/linux/sound/Mp3Decoder.h"
 #include "RiffBuilder.h"
-#include "vcl/qt/sound/WaveClip.h"
+#include "vcl/linux/sound/WaveClip.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <random>
 
 using namespace sound_test;
-using vcl::qt::Mp3Decoder;
+using vcl::services::Mp3Decoder;
 
 namespace {
 
@@ -19,7 +19,7 @@ Bytes FixtureFrames() {
 
 TEST(Mp3DecoderTest, DecodesEveryFrameFromTheFirstSample) {
     const Bytes clipBytes = ReadFile(SOUND_FIXTURE_CLIP);
-    const auto clip = vcl::qt::WaveClip::Parse(clipBytes);
+    const auto clip = vcl::services::WaveClip::Parse(clipBytes);
     ASSERT_TRUE(clip.IsValid());
     const auto samples = Mp3Decoder::Decode(clip.MpegData(), 44100, 1);
     ASSERT_TRUE(samples.has_value());
@@ -96,7 +96,7 @@ TEST(Mp3DecoderTest, LeadInIsSkippedUpToTheFirstAudibleSample) {
 
 TEST(Mp3DecoderTest, TheFixtureClipsLeadInIsInaudible) {
     const Bytes clipBytes = ReadFile(SOUND_FIXTURE_CLIP);
-    const auto clip = vcl::qt::WaveClip::Parse(clipBytes);
+    const auto clip = vcl::services::WaveClip::Parse(clipBytes);
     const auto samples = Mp3Decoder::Decode(clip.MpegData(), 44100, 1).value();
     EXPECT_EQ(Mp3Decoder::LeadInLength(samples), Mp3Decoder::kLeadInSamples);
 }

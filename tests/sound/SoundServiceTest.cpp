@@ -1,7 +1,7 @@
-#include "vcl/qt/sound/SoundService.h"
+#include "vcl/linux/sound/SoundService.h"
 #include "RiffBuilder.h"
-#include "vcl/qt/sound/Mp3Decoder.h"
-#include "vcl/qt/sound/WaveClip.h"
+#include "vcl/linux/sound/Mp3Decoder.h"
+#include "vcl/linux/sound/WaveClip.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 using namespace sound_test;
-using vcl::qt::SoundService;
+using vcl::services::SoundService;
 
 namespace {
 
@@ -28,9 +28,9 @@ const Bytes& Clip() {
 
 // What the service plays of the fixture: its decoded content, after the codec's lead-in.
 std::vector<float> ClipContent() {
-    const auto clip = vcl::qt::WaveClip::Parse(Clip());
-    auto samples = vcl::qt::Mp3Decoder::Decode(clip.MpegData(), 44100, 1).value();
-    samples.erase(samples.begin(), samples.begin() + vcl::qt::Mp3Decoder::kLeadInSamples);
+    const auto clip = vcl::services::WaveClip::Parse(Clip());
+    auto samples = vcl::services::Mp3Decoder::Decode(clip.MpegData(), 44100, 1).value();
+    samples.erase(samples.begin(), samples.begin() + vcl::services::Mp3Decoder::kLeadInSamples);
     return samples;
 }
 

@@ -1,11 +1,11 @@
-#include "vcl/qt/sound/sdl/VoiceMixer.h"
+#include "vcl/linux/sound/sdl/VoiceMixer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-using vcl::qt::VoiceMixer;
+using vcl::services::VoiceMixer;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vcl/qt/sound/WaveClip.h"
+#include "vcl/linux/sound/WaveClip.h"
 #include "RiffBuilder.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include <functional>
 
 using namespace sound_test;
-using vcl::qt::WaveClip;
-using vcl::qt::WaveError;
+using vcl::services::WaveClip;
+using vcl::services::WaveError;
 
 namespace {
 

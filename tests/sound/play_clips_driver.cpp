@@ -8,7 +8,7 @@
 // prints what the sound goes to; it exits at the end of input.
 // Each start prints "start clip=N at_ms=T mono_ns=M result=0|1 call_us=U", M being the
 // monotonic clock just before the call; the driver ends by printing "output=NAME".
-#include "vcl/qt/sound/SoundService.h"
+#include "vcl/linux/sound/SoundService.h"
 
 #include <chrono>
 #include <cstdint>
@@ -82,7 +82,7 @@ bool ParseArguments(int argc, char** argv, Options& options) {
     return !options.clips.empty();
 }
 
-void Start(vcl::qt::SoundService& service, const Options& options, std::size_t clip,
+void Start(vcl::services::SoundService& service, const Options& options, std::size_t clip,
            Clock::time_point origin) {
     const auto& bytes = options.clips[clip - 1];
     const auto before = Clock::now();
@@ -99,7 +99,7 @@ void Start(vcl::qt::SoundService& service, const Options& options, std::size_t c
     std::fflush(stdout);
 }
 
-void FollowCommands(vcl::qt::SoundService& service, const Options& options) {
+void FollowCommands(vcl::services::SoundService& service, const Options& options) {
     const auto origin = Clock::now();
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    auto& service = vcl::qt::SoundService::Instance();
+    auto& service = vcl::services::SoundService::Instance();
     if (options.prepare) {
         service.Prepare();
         for (const auto& clip : options.clips) {

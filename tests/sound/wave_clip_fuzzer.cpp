@@ -1,11 +1,11 @@
 // libFuzzer entry for the RIFF WAVE reader: any input must be refused or accepted without
 // reading outside it, and an accepted clip's audio must lie inside the input.
-#include "vcl/qt/sound/WaveClip.h"
+#include "vcl/linux/sound/WaveClip.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto clip = vcl::qt::WaveClip::Parse({data, size});
+    const auto clip = vcl::services::WaveClip::Parse({data, size});
     if (!clip.IsValid()) {
         return 0;
     }

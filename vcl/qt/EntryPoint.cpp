@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "vcl/qt/PrepareSound.h"
+#include "vcl/linux/PrepareSound.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
@@ -28,7 +28,7 @@ protected:
         if (event->type() == QEvent::Paint && !done_) {
             done_ = true;
             QCoreApplication::instance()->removeEventFilter(this);
-            QTimer::singleShot(0, [] { vcl::qt::PrepareSound(HInstance); });
+            QTimer::singleShot(0, [] { vcl::services::PrepareSound(HInstance); });
         }
         return QObject::eventFilter(watched, event);
     }

@@ -1,0 +1,53 @@
+// The sound output for a machine where no sound server answers (or where SDL's drivers were
+// asked for by name): a FallbackDevice loaded from its module on first use. Opening the
+// device, and opening it again after it went away, happen on a worker thread of this class,
+// so a start never waits for a device.
+#pragma once
+
+#include "vcl/linux/sound/AudioOutput.h"
+#include "vcl/linux/sound/FallbackDevice.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace vcl::services {
+
+class FallbackOutput : public AudioOutput {
+public:
+    FallbackOutput() = default;
+    ~FallbackOutput() override;
+    FallbackOutput(const FallbackOutput&) = delete;
+    FallbackOutput& operator=(const FallbackOutput&) = delete;
+
+    void Open() override;
+    bool Start(std::span<const float> clip) override;
+    const char* Describe() const override;
+
+private:
+    enum class State { Closed, Opening, Open };
+    struct Request {
+        std::span<const float> clip;
+        std::chrono::steady_clock::time_point madeAt;
+    };
+
+    // With the mutex held.
+    void WantOpen();
+    void Work(std::stop_token stop);
+    bool LoadDevice();
+
+    mutable std::mutex mutex_;
+    std::condition_variable_any wake_;
+    State state_ = State::Closed;
+    bool openWanted_ = false;
+    std::optional<Request> request_;
+    void* module_ = nullptr;
+    std::unique_ptr<FallbackDevice> device_;
+    // Last member: it stops and joins before the rest goes away.
+    std::jthread worker_;
+};
+
+} // namespace vcl::services

@@ -190,16 +190,22 @@ class ServerTest(unittest.TestCase):
         nothing but silence between them: no other clip, no tail, no gap but those the
         server's missed cycles explain."""
         search_from = 0
+        previous = None
         for n in presses:
             start = exact_start(recording, CLIPS[n], search_from, dropouts)
             self.assertIsNotNone(start, f"clip {n} did not arrive whole "
                                         f"({dropouts} cycles missed by the server)")
-            end = start + len(CLIPS[n])
+            if previous is not None:
+                # A press held up by a busy machine may start its clip soon after the one
+                # before ends; only what lies between them has to be silent.
+                after = recording[search_from:min(search_from + RATE // 10, start)]
+                self.assertEqual(np.max(np.abs(after), initial=0.0), 0.0, f"after clip {previous}")
             before = recording[max(search_from, start - RATE // 10):start]
-            after = recording[end:end + RATE // 10]
             self.assertEqual(np.max(np.abs(before), initial=0.0), 0.0, f"before clip {n}")
-            self.assertEqual(np.max(np.abs(after), initial=0.0), 0.0, f"after clip {n}")
-            search_from = end
+            search_from = start + len(CLIPS[n])
+            previous = n
+        after = recording[search_from:search_from + RATE // 10]
+        self.assertEqual(np.max(np.abs(after), initial=0.0), 0.0, f"after clip {previous}")
 
 
 class WholeClips(ServerTest):

@@ -40,6 +40,10 @@ TMethod TForm2::FindMethod(const String& name) {
     return Published().FindMethod(*this, name);
 }
 
+std::vector<String> TForm2::FieldNames() const {
+    return Published().FieldNames();
+}
+
 // The e-mail label shows the bare address; the mail program gets it as a mailto: target.
 void TForm2::Label11Click(TObject* /*Sender*/) {
     String target = "mailto:" + Label11->Caption();

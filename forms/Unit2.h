@@ -32,6 +32,7 @@ public:
     String ClassName() const override { return "TForm2"; }
     bool BindField(const String& name, TComponent& component) override;
     TMethod FindMethod(const String& name) override;
+    std::vector<String> FieldNames() const override;
 };
 
 extern TForm2* Form2;

@@ -69,6 +69,10 @@ TMethod TForm1::FindMethod(const String& name) {
     return Published().FindMethod(*this, name);
 }
 
+std::vector<String> TForm1::FieldNames() const {
+    return Published().FieldNames();
+}
+
 void TForm1::Button1Click(TObject* /*Sender*/) {
     PlaySoundA("CLIP1", HInstance, SND_RESOURCE | SND_ASYNC);
     if (CheckBox1->Checked) {

@@ -63,6 +63,7 @@ public:
     String ClassName() const override { return "TForm1"; }
     bool BindField(const String& name, TComponent& component) override;
     TMethod FindMethod(const String& name) override;
+    std::vector<String> FieldNames() const override;
 };
 
 extern TForm1* Form1;

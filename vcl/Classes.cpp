@@ -1,8 +1,11 @@
 #include "vcl/Classes.h"
 
 #include "vcl/Definition.h"
+#include "vcl/PropertyTable.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 namespace vcl {
 
@@ -36,8 +39,32 @@ TComponent* TComponent::FindComponent(const String& name) const {
     return nullptr;
 }
 
-bool TComponent::ReadProperty(const String&, const TDefinitionValue&, TPropertyReader&) {
-    return false;
+const TPropertyTable& TComponent::Properties() const {
+    static const TPropertyTable none;
+    return none;
+}
+
+bool TComponent::ReadProperty(const String& name, const TDefinitionValue& value,
+                              TPropertyReader& reader) {
+    const TPropertyTable::Apply* apply = Properties().Find(name);
+    if (!apply)
+        return false;
+    (*apply)(*this, value, reader);
+    return true;
+}
+
+const TPropertyTable::Apply* TPropertyTable::Find(const String& name) const {
+    for (const TPropertyTable* table = this; table; table = table->base_) {
+        auto it = table->entries_.find(name);
+        if (it != table->entries_.end())
+            return it->second ? &it->second : nullptr;
+    }
+    return nullptr;
+}
+
+void TPropertyTable::Add(const String& name, Apply apply) {
+    if (!entries_.emplace(name, std::move(apply)).second)
+        throw std::logic_error("property " + name + " is listed twice");
 }
 
 void TComponent::InsertChild(TComponent& child) {

@@ -15,6 +15,7 @@ namespace vcl {
 class TComponent;
 class TDefinitionValue;
 class TPropertyReader;
+class TPropertyTable;
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -40,9 +41,11 @@ public:
     // The class name as written in stored definitions ("TButton").
     virtual String ClassName() const = 0;
 
+    // The properties a stored definition may set on this class (vcl/PropertyTable.h). A class
+    // with properties of its own overrides this with a table that extends its base's.
+    virtual const TPropertyTable& Properties() const;
     // Applies one property from a stored definition; false when the class has no such property.
-    virtual bool ReadProperty(const String& name, const TDefinitionValue& value,
-                              TPropertyReader& reader);
+    bool ReadProperty(const String& name, const TDefinitionValue& value, TPropertyReader& reader);
     // Places a component read inside this one in a definition (a control in its container,
     // a menu item under its parent item).
     virtual void InsertChild(TComponent& child);
@@ -65,6 +68,7 @@ using TMethod = std::variant<std::monostate, TNotifyEvent, TCloseEvent>;
 template <class Form> class TPublished {
 public:
     template <class C> TPublished& Field(const String& name, C* Form::*member) {
+        fieldNames_.push_back(name);
         fields_[name] = [member](Form& form, TComponent& c) {
             auto* typed = dynamic_cast<C*>(&c);
             if (typed)
@@ -96,8 +100,11 @@ public:
         auto it = methods_.find(name);
         return it == methods_.end() ? TMethod{} : it->second(form);
     }
+    // The names of the published fields, in the order they were declared.
+    const std::vector<String>& FieldNames() const { return fieldNames_; }
 
 private:
+    std::vector<String> fieldNames_;
     std::map<String, std::function<bool(Form&, TComponent&)>> fields_;
     std::map<String, std::function<TMethod(Form&)>> methods_;
 };

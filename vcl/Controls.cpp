@@ -2,8 +2,10 @@
 
 #include "vcl/Definition.h"
 #include "vcl/DefinitionIdentifiers.h"
+#include "vcl/PropertyTable.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vcl {
 
@@ -111,42 +113,48 @@ void TControl::Loaded() {
     AdjustSize();
 }
 
-bool TControl::ReadProperty(const String& name, const TDefinitionValue& value,
-                            TPropertyReader& reader) {
-    if (name == "Left")
-        Left = value.AsInteger();
-    else if (name == "Top")
-        Top = value.AsInteger();
-    else if (name == "Width")
-        Width = value.AsInteger();
-    else if (name == "Height")
-        Height = value.AsInteger();
-    else if (name == "Caption")
-        Caption = value.AsString();
-    else if (name == "Visible")
-        Visible = value.AsBoolean();
-    else if (name == "Enabled")
-        Enabled = value.AsBoolean();
-    else if (name == "Color") {
-        Color = ColorFromIdentifier(value);
-        ParentColor = false;
-    } else if (name == "ParentColor")
-        ParentColor = value.AsBoolean();
-    else if (name == "ParentFont")
-        ParentFont = value.AsBoolean();
-    else if (name == "Cursor")
-        Cursor = CursorFromIdentifier(value);
-    else if (name == "OnClick")
-        OnClick = reader.NotifyHandler(value);
-    else if (name.starts_with("Font.")) {
-        TFont font = Font;
-        if (!ReadFontProperty(font, name.substr(5), value))
-            return false;
-        Font = font;
-        ParentFont = false;
-    } else
-        return TComponent::ReadProperty(name, value, reader);
-    return true;
+namespace {
+
+// Font.Name, Font.Height, ...: one property of the control's own font, after which the control
+// no longer takes its parent's.
+TProperties<TControl>::Read FontProperty(const String& property) {
+    return [property](TControl& c, const TDefinitionValue& value, TPropertyReader&) {
+        TFont font = c.Font;
+        if (!ReadFontProperty(font, property, value))
+            throw std::logic_error("no font property " + property);
+        c.Font = font;
+        c.ParentFont = false;
+    };
+}
+
+} // namespace
+
+const TPropertyTable& TControl::Properties() const {
+    static const auto table =
+        TProperties<TControl>(TComponent::Properties())
+            .Value("Left", &TControl::Left, &TDefinitionValue::AsInteger)
+            .Value("Top", &TControl::Top, &TDefinitionValue::AsInteger)
+            .Value("Width", &TControl::Width, &TDefinitionValue::AsInteger)
+            .Value("Height", &TControl::Height, &TDefinitionValue::AsInteger)
+            .Value("Caption", &TControl::Caption, &TDefinitionValue::AsString)
+            .Value("Visible", &TControl::Visible, &TDefinitionValue::AsBoolean)
+            .Value("Enabled", &TControl::Enabled, &TDefinitionValue::AsBoolean)
+            // A colour of its own: the control no longer takes its parent's.
+            .Custom("Color",
+                    [](TControl& c, const TDefinitionValue& value, TPropertyReader&) {
+                        c.Color = ColorFromIdentifier(value);
+                        c.ParentColor = false;
+                    })
+            .Value("ParentColor", &TControl::ParentColor, &TDefinitionValue::AsBoolean)
+            .Value("ParentFont", &TControl::ParentFont, &TDefinitionValue::AsBoolean)
+            .Value("Cursor", &TControl::Cursor, CursorFromIdentifier)
+            .Handler("OnClick", &TControl::OnClick)
+            .Custom("Font.Charset", FontProperty("Charset"))
+            .Custom("Font.Color", FontProperty("Color"))
+            .Custom("Font.Height", FontProperty("Height"))
+            .Custom("Font.Name", FontProperty("Name"))
+            .Custom("Font.Style", FontProperty("Style"));
+    return table;
 }
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
@@ -162,15 +170,12 @@ void TWinControl::InsertChild(TComponent& child) {
         control->SetParent(this);
 }
 
-bool TWinControl::ReadProperty(const String& name, const TDefinitionValue& value,
-                               TPropertyReader& reader) {
-    if (name == "TabOrder")
-        TabOrder = value.AsInteger();
-    else if (name == "TabStop")
-        TabStop = value.AsBoolean();
-    else
-        return TControl::ReadProperty(name, value, reader);
-    return true;
+const TPropertyTable& TWinControl::Properties() const {
+    static const auto table =
+        TProperties<TWinControl>(TControl::Properties())
+            .Value("TabOrder", &TWinControl::TabOrder, &TDefinitionValue::AsInteger)
+            .Value("TabStop", &TWinControl::TabStop, &TDefinitionValue::AsBoolean);
+    return table;
 }
 
 bool TWinControl::CanFocus() const {

@@ -35,8 +35,7 @@ public:
 
     backend::ControlPeer* Peer() const { return peer_.get(); }
 
-    bool ReadProperty(const String& name, const TDefinitionValue& value,
-                      TPropertyReader& reader) override;
+    const TPropertyTable& Properties() const override;
     void Loaded() override;
 
     // Takes the parent's font and colour where this control says it uses them.
@@ -67,8 +66,7 @@ public:
 
     const std::vector<TControl*>& Controls() const { return controls_; }
     void InsertChild(TComponent& child) override;
-    bool ReadProperty(const String& name, const TDefinitionValue& value,
-                      TPropertyReader& reader) override;
+    const TPropertyTable& Properties() const override;
 
     bool CanFocus() const;
     void SetFocus();

@@ -9,7 +9,7 @@ namespace vcl {
 namespace {
 
 [[noreturn]] void Fail(const String& file, int line, const String& why) {
-    throw EReadError(file + ":" + std::to_string(line) + ": " + why);
+    throw EReadError(file, line, why);
 }
 
 const char* KindName(TDefinitionValue::Kind k) {

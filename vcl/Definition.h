@@ -3,6 +3,8 @@
 
 #include "vcl/Classes.h"
 
+#include <map>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +27,26 @@ public:
     const String& AsIdentifier() const;
     bool AsBoolean() const;
     const std::vector<String>& AsSet() const;
+
+    // The constant an identifier names; any other identifier is refused as "unknown <what> X".
+    template <class T> T AsNamed(const std::map<String, T>& names, const char* what) const {
+        auto it = names.find(AsIdentifier());
+        if (it == names.end())
+            throw EReadError(String("unknown ") + what + " " + text);
+        return it->second;
+    }
+    // The constants a set's members name, refused likewise at the first member naming none.
+    template <class T>
+    std::set<T> AsNamedSet(const std::map<String, T>& names, const char* what) const {
+        std::set<T> result;
+        for (const String& item : AsSet()) {
+            auto it = names.find(item);
+            if (it == names.end())
+                throw EReadError(String("unknown ") + what + " " + item);
+            result.insert(it->second);
+        }
+        return result;
+    }
 };
 
 struct TDefinitionProperty {
@@ -45,7 +67,7 @@ struct TDefinitionObject {
 // are read, loaded and destroyed recursively.
 inline constexpr int kMaxDefinitionDepth = 64;
 
-// Parses a whole definition; throws EReadError "file:line: reason" on malformed text, on
+// Parses a whole definition; throws EReadError with the file and line on malformed text, on
 // objects nested deeper than kMaxDefinitionDepth included.
 TDefinitionObject ParseDefinition(std::string_view text, const String& fileName);
 

@@ -1,5 +1,6 @@
 #include "vcl/DefinitionIdentifiers.h"
 
+#include <functional>
 #include <map>
 
 namespace vcl {
@@ -13,50 +14,44 @@ TColor ColorFromIdentifier(const TDefinitionValue& value) {
     };
     if (value.kind == TDefinitionValue::Kind::Integer)
         return static_cast<TColor>(value.AsInteger());
-    auto it = names.find(value.AsIdentifier());
-    if (it == names.end())
-        throw EReadError("unknown colour " + value.text);
-    return it->second;
+    return value.AsNamed(names, "colour");
 }
 
 TCursor CursorFromIdentifier(const TDefinitionValue& value) {
-    const String& id = value.AsIdentifier();
-    if (id == "crDefault")
-        return TCursor::crDefault;
-    if (id == "crHandPoint")
-        return TCursor::crHandPoint;
-    throw EReadError("unknown cursor " + id);
+    static const std::map<String, TCursor> names = {
+        {"crDefault", TCursor::crDefault},
+        {"crHandPoint", TCursor::crHandPoint},
+    };
+    return value.AsNamed(names, "cursor");
 }
 
 bool ReadFontProperty(TFont& font, const String& property, const TDefinitionValue& value) {
-    if (property == "Name") {
-        font.Name = value.AsString();
-    } else if (property == "Height") {
-        font.Height = value.AsInteger();
-    } else if (property == "Color") {
-        font.Color = ColorFromIdentifier(value);
-    } else if (property == "Charset") {
-        // Texts are Unicode here; the character set only names the code page they came from.
-        const String& id = value.AsIdentifier();
-        if (id != "DEFAULT_CHARSET" && id != "RUSSIAN_CHARSET")
-            throw EReadError("unsupported character set " + id);
-    } else if (property == "Style") {
-        static const std::map<String, TFontStyle> styles = {
-            {"fsBold", TFontStyle::fsBold},
-            {"fsItalic", TFontStyle::fsItalic},
-            {"fsUnderline", TFontStyle::fsUnderline},
-            {"fsStrikeOut", TFontStyle::fsStrikeOut},
-        };
-        font.Style.clear();
-        for (const String& item : value.AsSet()) {
-            auto it = styles.find(item);
-            if (it == styles.end())
-                throw EReadError("unknown font style " + item);
-            font.Style.insert(it->second);
-        }
-    } else {
+    using Apply = std::function<void(TFont&, const TDefinitionValue&)>;
+    static const std::map<String, TFontStyle> styles = {
+        {"fsBold", TFontStyle::fsBold},
+        {"fsItalic", TFontStyle::fsItalic},
+        {"fsUnderline", TFontStyle::fsUnderline},
+        {"fsStrikeOut", TFontStyle::fsStrikeOut},
+    };
+    static const std::map<String, Apply> properties = {
+        {"Name", [](TFont& f, const TDefinitionValue& v) { f.Name = v.AsString(); }},
+        {"Height", [](TFont& f, const TDefinitionValue& v) { f.Height = v.AsInteger(); }},
+        {"Color", [](TFont& f, const TDefinitionValue& v) { f.Color = ColorFromIdentifier(v); }},
+        {"Charset",
+         [](TFont&, const TDefinitionValue& v) {
+             // Texts are Unicode here; the character set only names the code page they came
+             // from.
+             const String& id = v.AsIdentifier();
+             if (id != "DEFAULT_CHARSET" && id != "RUSSIAN_CHARSET")
+                 throw EReadError("unsupported character set " + id);
+         }},
+        {"Style",
+         [](TFont& f, const TDefinitionValue& v) { f.Style = v.AsNamedSet(styles, "font style"); }},
+    };
+    auto it = properties.find(property);
+    if (it == properties.end())
         return false;
-    }
+    it->second(font, value);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "vcl/ExtCtrls.h"
 
 #include "vcl/Definition.h"
+#include "vcl/PropertyTable.h"
 
 namespace vcl {
 
@@ -31,19 +32,19 @@ void TTimer::Tick() {
         OnTimer(this);
 }
 
-bool TTimer::ReadProperty(const String& name, const TDefinitionValue& value,
-                          TPropertyReader& reader) {
-    if (name == "Enabled")
-        Enabled = value.AsBoolean();
-    else if (name == "Interval")
-        Interval = static_cast<unsigned>(value.AsInteger());
-    else if (name == "OnTimer")
-        OnTimer = reader.NotifyHandler(value);
-    else if (name == "Left" || name == "Top")
-        value.AsInteger(); // design-time position of the icon: not shown at run time
-    else
-        return TComponent::ReadProperty(name, value, reader);
-    return true;
+const TPropertyTable& TTimer::Properties() const {
+    static const auto table =
+        TProperties<TTimer>(TComponent::Properties())
+            .Value("Enabled", &TTimer::Enabled, &TDefinitionValue::AsBoolean)
+            .Value("Interval", &TTimer::Interval,
+                   [](const TDefinitionValue& value) {
+                       return static_cast<unsigned>(value.AsInteger());
+                   })
+            .Handler("OnTimer", &TTimer::OnTimer)
+            // The design-time position of the timer's icon: not shown at run time.
+            .DesignerOnly("Left", &TDefinitionValue::AsInteger)
+            .DesignerOnly("Top", &TDefinitionValue::AsInteger);
+    return table;
 }
 
 void TTimer::Loaded() {

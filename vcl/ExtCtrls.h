@@ -23,8 +23,7 @@ public:
     // Called by the backend for each tick.
     void Tick();
 
-    bool ReadProperty(const String& name, const TDefinitionValue& value,
-                      TPropertyReader& reader) override;
+    const TPropertyTable& Properties() const override;
     void Loaded() override;
 
 private:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 
 namespace vcl {
 
@@ -28,9 +29,11 @@ TComponent* CreateComponentOfClass(const String& className, TComponent* owner) {
 
 namespace {
 
+// Reads one definition into its form. Errors carry the line they concern; the file is added
+// by ReadFormDefinition.
 class Reader : public TPropertyReader {
 public:
-    Reader(TCustomForm& form, const String& file) : form_(form), file_(file) {}
+    explicit Reader(TCustomForm& form) : form_(form) {}
 
     void Read(const TDefinitionObject& root) {
         if (root.className != form_.ClassName())
@@ -48,6 +51,11 @@ public:
                 Fail(fix.value.line, "no component named " + fix.value.text);
             Guard(fix.value.line, [&] { fix.assign(*target); });
         }
+        // A published field left null would fail only at its first use.
+        for (const String& field : form_.FieldNames())
+            if (!bound_.contains(field))
+                throw EReadError("field " + field + " of " + form_.ClassName() +
+                                 " has no component in the definition");
         for (TComponent* c : loaded_)
             c->Loaded();
     }
@@ -96,6 +104,7 @@ private:
         if (!form_.BindField(def.name, *c))
             Fail(def.line,
                  "field " + def.name + " of " + form_.ClassName() + " is not a " + def.className);
+        bound_.insert(def.name);
         Guard(def.line, [&] { container.InsertChild(*c); });
         ReadProperties(*c, def);
         for (const auto& child : def.children)
@@ -112,32 +121,31 @@ private:
         }
     }
 
-    // Gives an error raised while applying a value the definition's file and line.
+    // Gives an error raised while applying a value the line it was read from.
     template <class F> void Guard(int line, F&& f) {
         try {
             f();
         } catch (const EReadError& e) {
-            String msg = e.what();
-            if (msg.starts_with(file_ + ":"))
-                throw;
-            Fail(line, msg);
+            throw e.Located(String(), line);
         }
     }
 
-    [[noreturn]] void Fail(int line, const String& why) {
-        throw EReadError(file_ + ":" + std::to_string(line) + ": " + why);
-    }
+    [[noreturn]] void Fail(int line, const String& why) { throw EReadError(String(), line, why); }
 
     TCustomForm& form_;
-    const String& file_;
     std::vector<Fixup> fixups_;
     std::vector<TComponent*> loaded_;
+    std::set<String> bound_; // names of the components given to BindField
 };
 
 } // namespace
 
 void ReadFormDefinition(TCustomForm& form, std::string_view text, const String& fileName) {
-    Reader(form, fileName).Read(ParseDefinition(text, fileName));
+    try {
+        Reader(form).Read(ParseDefinition(text, fileName));
+    } catch (const EReadError& e) {
+        throw e.Located(fileName, 0);
+    }
 }
 
 void LoadFormDefinition(TCustomForm& form) {

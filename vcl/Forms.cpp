@@ -2,6 +2,9 @@
 
 #include "vcl/Definition.h"
 #include "vcl/FormLoader.h"
+#include "vcl/PropertyTable.h"
+
+#include <map>
 
 namespace vcl {
 
@@ -102,66 +105,50 @@ void TCustomForm::Close() {
         Hide(); // forms live until the application ends; a freed form only goes away
 }
 
-bool TCustomForm::ReadProperty(const String& name, const TDefinitionValue& value,
-                               TPropertyReader& reader) {
-    if (name == "ClientWidth") {
-        ClientWidth = value.AsInteger();
-    } else if (name == "ClientHeight") {
-        ClientHeight = value.AsInteger();
-    } else if (name == "BorderStyle") {
-        static const std::map<String, TFormBorderStyle> styles = {
-            {"bsNone", TFormBorderStyle::bsNone},
-            {"bsSingle", TFormBorderStyle::bsSingle},
-            {"bsSizeable", TFormBorderStyle::bsSizeable},
-            {"bsDialog", TFormBorderStyle::bsDialog},
-            {"bsToolWindow", TFormBorderStyle::bsToolWindow},
-            {"bsSizeToolWin", TFormBorderStyle::bsSizeToolWin},
-        };
-        auto it = styles.find(value.AsIdentifier());
-        if (it == styles.end())
-            throw EReadError("unknown border style " + value.text);
-        BorderStyle = it->second;
-    } else if (name == "BorderIcons") {
-        static const std::map<String, TBorderIcon> names = {
-            {"biSystemMenu", TBorderIcon::biSystemMenu},
-            {"biMinimize", TBorderIcon::biMinimize},
-            {"biMaximize", TBorderIcon::biMaximize},
-            {"biHelp", TBorderIcon::biHelp},
-        };
-        TBorderIcons icons;
-        for (const String& item : value.AsSet()) {
-            auto it = names.find(item);
-            if (it == names.end())
-                throw EReadError("unknown border icon " + item);
-            icons.insert(it->second);
-        }
-        BorderIcons = icons;
-    } else if (name == "Menu") {
-        reader.Reference(value, [this](TComponent& c) {
-            auto* menu = dynamic_cast<TMainMenu*>(&c);
-            if (!menu)
-                throw EReadError(c.Name + " is not a TMainMenu");
-            Menu = menu;
-        });
-    } else if (name == "OnCreate") {
-        OnCreate = reader.NotifyHandler(value);
-    } else if (name == "OnClose") {
-        OnClose = reader.CloseHandler(value);
-    } else if (name == "Position") {
-        if (value.AsIdentifier() != "poDesigned")
-            throw EReadError("only poDesigned is supported, found " + value.text);
-    } else if (name == "PixelsPerInch") {
-        // Layouts are designed at 96 dpi; the backend scales them to the screen.
-        if (value.AsInteger() != 96)
-            throw EReadError("definitions must be designed at 96 pixels per inch");
-    } else if (name == "TextHeight" || name == "OldCreateOrder") {
-        // Designer bookkeeping with no effect at run time.
-    } else if (name == "Width" || name == "Height" || name == "Visible") {
-        return false; // forms are sized by ClientWidth/ClientHeight and shown by code
-    } else {
-        return TWinControl::ReadProperty(name, value, reader);
-    }
-    return true;
+const TPropertyTable& TCustomForm::Properties() const {
+    static const std::map<String, TFormBorderStyle> borderStyles = {
+        {"bsNone", TFormBorderStyle::bsNone},
+        {"bsSingle", TFormBorderStyle::bsSingle},
+        {"bsSizeable", TFormBorderStyle::bsSizeable},
+        {"bsDialog", TFormBorderStyle::bsDialog},
+        {"bsToolWindow", TFormBorderStyle::bsToolWindow},
+        {"bsSizeToolWin", TFormBorderStyle::bsSizeToolWin},
+    };
+    static const std::map<String, TBorderIcon> borderIcons = {
+        {"biSystemMenu", TBorderIcon::biSystemMenu},
+        {"biMinimize", TBorderIcon::biMinimize},
+        {"biMaximize", TBorderIcon::biMaximize},
+        {"biHelp", TBorderIcon::biHelp},
+    };
+    static const auto table =
+        TProperties<TCustomForm>(TWinControl::Properties())
+            .Value("ClientWidth", &TCustomForm::ClientWidth, &TDefinitionValue::AsInteger)
+            .Value("ClientHeight", &TCustomForm::ClientHeight, &TDefinitionValue::AsInteger)
+            .Enumeration("BorderStyle", &TCustomForm::BorderStyle, borderStyles, "border style")
+            .Set("BorderIcons", &TCustomForm::BorderIcons, borderIcons, "border icon")
+            .Reference("Menu", &TCustomForm::Menu, "TMainMenu")
+            .Handler("OnCreate", &TCustomForm::OnCreate)
+            .Handler("OnClose", &TCustomForm::OnClose)
+            // The form opens where Left and Top place it.
+            .Custom("Position",
+                    [](TCustomForm&, const TDefinitionValue& value, TPropertyReader&) {
+                        if (value.AsIdentifier() != "poDesigned")
+                            throw EReadError("only poDesigned is supported, found " + value.text);
+                    })
+            // Layouts are designed at 96 dpi; the backend scales them to the screen.
+            .DesignerOnly("PixelsPerInch",
+                          [](const TDefinitionValue& value) {
+                              if (value.AsInteger() != 96)
+                                  throw EReadError(
+                                      "definitions must be designed at 96 pixels per inch");
+                          })
+            .DesignerOnly("TextHeight")
+            .DesignerOnly("OldCreateOrder")
+            // Forms are sized by ClientWidth/ClientHeight and shown by code.
+            .Withdrawn("Width")
+            .Withdrawn("Height")
+            .Withdrawn("Visible");
+    return table;
 }
 
 TApplication::TApplication() : TComponent(nullptr) {

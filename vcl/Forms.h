@@ -33,14 +33,15 @@ public:
     // Reads the form's stored definition, then runs OnCreate.
     void Create();
 
-    // The form class's published fields and handlers, for the definition reader.
+    // The form class's published fields and handlers, for the definition reader. Every field
+    // named by FieldNames must be bound by the definition.
     virtual bool BindField(const String& name, TComponent& component) = 0;
     virtual TMethod FindMethod(const String& name) = 0;
+    virtual std::vector<String> FieldNames() const = 0;
 
     backend::FormPeer& FormPeer() const;
 
-    bool ReadProperty(const String& name, const TDefinitionValue& value,
-                      TPropertyReader& reader) override;
+    const TPropertyTable& Properties() const override;
     void Loaded() override;
 
 protected:

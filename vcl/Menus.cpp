@@ -1,6 +1,7 @@
 #include "vcl/Menus.h"
 
 #include "vcl/Definition.h"
+#include "vcl/PropertyTable.h"
 
 namespace vcl {
 
@@ -43,21 +44,15 @@ void TMenuItem::AttachPeer(std::unique_ptr<backend::MenuItemPeer> peer) {
     peer_->SetVisible(Visible);
 }
 
-bool TMenuItem::ReadProperty(const String& name, const TDefinitionValue& value,
-                             TPropertyReader& reader) {
-    if (name == "Caption")
-        Caption = value.AsString();
-    else if (name == "Checked")
-        Checked = value.AsBoolean();
-    else if (name == "Enabled")
-        Enabled = value.AsBoolean();
-    else if (name == "Visible")
-        Visible = value.AsBoolean();
-    else if (name == "OnClick")
-        OnClick = reader.NotifyHandler(value);
-    else
-        return TComponent::ReadProperty(name, value, reader);
-    return true;
+const TPropertyTable& TMenuItem::Properties() const {
+    static const auto table =
+        TProperties<TMenuItem>(TComponent::Properties())
+            .Value("Caption", &TMenuItem::Caption, &TDefinitionValue::AsString)
+            .Value("Checked", &TMenuItem::Checked, &TDefinitionValue::AsBoolean)
+            .Value("Enabled", &TMenuItem::Enabled, &TDefinitionValue::AsBoolean)
+            .Value("Visible", &TMenuItem::Visible, &TDefinitionValue::AsBoolean)
+            .Handler("OnClick", &TMenuItem::OnClick);
+    return table;
 }
 
 void TMenuItem::InsertChild(TComponent& child) {
@@ -69,13 +64,12 @@ void TMenuItem::InsertChild(TComponent& child) {
 
 TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner) {}
 
-bool TMainMenu::ReadProperty(const String& name, const TDefinitionValue& value,
-                             TPropertyReader& reader) {
-    if (name == "Left" || name == "Top") {
-        value.AsInteger(); // design-time position of the icon: not shown at run time
-        return true;
-    }
-    return TComponent::ReadProperty(name, value, reader);
+const TPropertyTable& TMainMenu::Properties() const {
+    // The design-time position of the menu's icon: not shown at run time.
+    static const auto table = TProperties<TMainMenu>(TComponent::Properties())
+                                  .DesignerOnly("Left", &TDefinitionValue::AsInteger)
+                                  .DesignerOnly("Top", &TDefinitionValue::AsInteger);
+    return table;
 }
 
 void TMainMenu::InsertChild(TComponent& child) {

@@ -29,8 +29,7 @@ public:
     void AttachPeer(std::unique_ptr<backend::MenuItemPeer> peer);
     backend::MenuItemPeer* Peer() const { return peer_.get(); }
 
-    bool ReadProperty(const String& name, const TDefinitionValue& value,
-                      TPropertyReader& reader) override;
+    const TPropertyTable& Properties() const override;
     void InsertChild(TComponent& child) override;
 
 private:
@@ -48,8 +47,7 @@ public:
     TMenuItem& Items() { return root_; }
     const TMenuItem& Items() const { return root_; }
 
-    bool ReadProperty(const String& name, const TDefinitionValue& value,
-                      TPropertyReader& reader) override;
+    const TPropertyTable& Properties() const override;
     void InsertChild(TComponent& child) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "vcl/StdCtrls.h"
 
 #include "vcl/Definition.h"
+#include "vcl/PropertyTable.h"
 
 namespace vcl {
 
@@ -18,15 +19,12 @@ TLabel::TLabel(TComponent* owner) : TControl(owner) {
     AutoSize.OnChange([this] { AdjustSize(); });
 }
 
-bool TLabel::ReadProperty(const String& name, const TDefinitionValue& value,
-                          TPropertyReader& reader) {
-    if (name == "AutoSize")
-        AutoSize = value.AsBoolean();
-    else if (name == "Transparent")
-        Transparent = value.AsBoolean();
-    else
-        return TControl::ReadProperty(name, value, reader);
-    return true;
+const TPropertyTable& TLabel::Properties() const {
+    static const auto table =
+        TProperties<TLabel>(TControl::Properties())
+            .Value("AutoSize", &TLabel::AutoSize, &TDefinitionValue::AsBoolean)
+            .Value("Transparent", &TLabel::Transparent, &TDefinitionValue::AsBoolean);
+    return table;
 }
 
 std::unique_ptr<backend::ControlPeer> TLabel::CreatePeer(backend::ControlPeer& parent) {
@@ -50,13 +48,11 @@ TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
     });
 }
 
-bool TCheckBox::ReadProperty(const String& name, const TDefinitionValue& value,
-                             TPropertyReader& reader) {
-    if (name == "Checked")
-        Checked = value.AsBoolean();
-    else
-        return TWinControl::ReadProperty(name, value, reader);
-    return true;
+const TPropertyTable& TCheckBox::Properties() const {
+    static const auto table =
+        TProperties<TCheckBox>(TWinControl::Properties())
+            .Value("Checked", &TCheckBox::Checked, &TDefinitionValue::AsBoolean);
+    return table;
 }
 
 void TCheckBox::Toggled(bool checked) {

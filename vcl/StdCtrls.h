@@ -23,8 +23,7 @@ public:
     TProperty<bool> AutoSize{true};
     TProperty<bool> Transparent{true};
 
-    bool ReadProperty(const String& name, const TDefinitionValue& value,
-                      TPropertyReader& reader) override;
+    const TPropertyTable& Properties() const override;
 
 protected:
     std::unique_ptr<backend::ControlPeer> CreatePeer(backend::ControlPeer& parent) override;
@@ -38,8 +37,7 @@ public:
 
     TProperty<bool> Checked{false};
 
-    bool ReadProperty(const String& name, const TDefinitionValue& value,
-                      TPropertyReader& reader) override;
+    const TPropertyTable& Properties() const override;
     // The user toggled the box: record the new state, then run OnClick.
     void Toggled(bool checked);
 

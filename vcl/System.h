@@ -27,10 +27,35 @@ public:
     using Exception::Exception;
 };
 
-// Raised for a stored definition that cannot be read; the message names file and line.
+// Raised for a stored definition that cannot be read. The file and line (0 when unknown) are
+// kept beside the bare reason; the message reads "file:line: reason" with what is known.
 class EReadError : public Exception {
 public:
-    using Exception::Exception;
+    explicit EReadError(const String& reason) : EReadError(String(), 0, reason) {}
+    EReadError(const String& fileName, int line, const String& reason)
+        : Exception(Compose(fileName, line, reason)), fileName_(fileName), line_(line),
+          reason_(reason) {}
+
+    const String& FileName() const { return fileName_; }
+    int Line() const { return line_; }
+    const String& Reason() const { return reason_; }
+
+    // The same error, given the file and line where it does not name them already.
+    EReadError Located(const String& fileName, int line) const {
+        return EReadError(fileName_.empty() ? fileName : fileName_, line_ ? line_ : line, reason_);
+    }
+
+private:
+    static String Compose(const String& fileName, int line, const String& reason) {
+        String where = fileName;
+        if (line)
+            where += (where.empty() ? "line " : ":") + std::to_string(line);
+        return where.empty() ? reason : where + ": " + reason;
+    }
+
+    String fileName_;
+    int line_;
+    String reason_;
 };
 
 } // namespace vcl

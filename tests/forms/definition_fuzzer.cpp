@@ -1,6 +1,6 @@
 // libFuzzer entry for the stored-definition reader. Any input must be read or refused with
-// EReadError naming a line of the input, never crash or recurse without bound. What is read
-// must hold together: names present, lines inside the input, texts valid UTF-8 when the input
+// EReadError naming the file and a line of the input, never crash or recurse without bound. What is
+// read must hold together: names present, lines inside the input, texts valid UTF-8 when the input
 // is, values read back through their accessors unchanged, and the tree written out again as
 // definition text must read back the same.
 #include "vcl/Definition.h"
@@ -203,17 +203,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         root = ParseDefinition(text, kFile);
     } catch (const EReadError& e) {
-        const std::string_view message = e.what();
-        Check(message.starts_with(kFile + ":"), "error without the file name");
-        const std::size_t colon = message.find(':', kFile.size() + 1);
-        Check(colon != std::string_view::npos && colon + 1 < message.size(),
-              "error without a line");
-        const String number(message.substr(kFile.size() + 1, colon - kFile.size() - 1));
-        Check(!number.empty() && number.find_first_not_of("0123456789") == String::npos,
-              "error line is not a number");
-        Check(number.size() < 10, "error line out of range");
+        Check(e.FileName() == kFile, "error without the file name");
         // The end of the input may be reported on the line after a final newline.
-        CheckLine(std::stoi(number), in);
+        CheckLine(e.Line(), in);
+        Check(!e.Reason().empty(), "error without a reason");
+        // what() ends at a NUL byte that the reason may quote from the input.
+        const String message = kFile + ":" + std::to_string(e.Line()) + ": " + e.Reason();
+        Check(std::string_view(e.what()) == message.c_str(),
+              "error message other than file:line: reason");
         return 0;
     }
     CheckObject(root, in, 1, 0);

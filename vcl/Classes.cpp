@@ -12,6 +12,7 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 }
 
 TComponent::~TComponent() {
+    life_.reset();
     DestroyComponents();
     if (owner_) {
         auto& list = owner_->components_;

@@ -15,6 +15,7 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 }
 
 TComponent::~TComponent() {
+    life_.reset();
     DestroyComponents();
     if (owner_) {
         auto& list = owner_->components_;

@@ -54,10 +54,15 @@ public:
     void BeginLoading() { loading_ = true; }
     virtual void Loaded() { loading_ = false; }
 
+    // A token that expires when this component is destroyed: code that runs a handler keeps
+    // one to learn whether the handler freed the component, and touches it no more if so.
+    std::weak_ptr<const void> LifeToken() const { return life_; }
+
 private:
     TComponent* owner_;
     std::vector<TComponent*> components_;
     bool loading_ = false;
+    std::shared_ptr<const void> life_ = std::make_shared<char>();
 };
 
 // A form's handler, bound to the form instance, as a definition's event property needs it.

@@ -2,6 +2,7 @@
 
 #include "vcl/Definition.h"
 #include "vcl/DefinitionIdentifiers.h"
+#include "vcl/Peers.h"
 #include "vcl/PropertyTable.h"
 
 #include <algorithm>

@@ -3,12 +3,22 @@
 
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
-#include "vcl/Peers.h"
 #include "vcl/Property.h"
+#include "vcl/Types.h"
+
+#include <memory>
+#include <vector>
 
 namespace vcl {
 
+namespace backend {
+class ControlPeer;
+}
+
 class TWinControl;
+
+// The mouse pointer shown over a control.
+enum class TCursor { crDefault, crHandPoint };
 
 class TControl : public TComponent {
 public:

@@ -9,5 +9,6 @@ set(TONELLA_VCL_CORE_SOURCES
     FormLoader.cpp
     Forms.cpp
     Menus.cpp
+    NativeEvents.cpp
     StdCtrls.cpp
 )

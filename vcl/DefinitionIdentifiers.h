@@ -1,9 +1,9 @@
 // Reads the platform's named constants (colours, cursors, font styles) out of definitions.
 #pragma once
 
+#include "vcl/Controls.h"
 #include "vcl/Definition.h"
 #include "vcl/Graphics.h"
-#include "vcl/Peers.h"
 
 namespace vcl {
 

@@ -1,6 +1,7 @@
 #include "vcl/ExtCtrls.h"
 
 #include "vcl/Definition.h"
+#include "vcl/Peers.h"
 #include "vcl/PropertyTable.h"
 
 namespace vcl {

@@ -2,10 +2,15 @@
 #pragma once
 
 #include "vcl/Classes.h"
-#include "vcl/Peers.h"
 #include "vcl/Property.h"
 
+#include <memory>
+
 namespace vcl {
+
+namespace backend {
+class TimerPeer;
+}
 
 // A periodic timer whose ticks arrive through the message loop. The native timer runs only
 // while Enabled, Interval > 0, OnTimer is bound and the owner's definition is fully read;

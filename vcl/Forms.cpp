@@ -2,9 +2,14 @@
 
 #include "vcl/Definition.h"
 #include "vcl/FormLoader.h"
+#include "vcl/Peers.h"
 #include "vcl/PropertyTable.h"
+#include "vcl/WinTypes.h"
 
+#include <cstdio>
 #include <map>
+
+int CmdShow = SW_SHOWNORMAL;
 
 namespace vcl {
 
@@ -75,7 +80,13 @@ void TCustomForm::Loaded() {
 }
 
 void TCustomForm::Show() {
-    Visible = true;
+    ShowInState(TWindowState::wsNormal);
+}
+
+void TCustomForm::ShowInState(TWindowState state) {
+    // The peer shows the window itself, in the state asked for.
+    Visible.Sync(true);
+    FormPeer().Show(state);
     if (!FormPeer().HasFocusedControl()) {
         // The first control in tab order takes the focus when the form opens without one.
         std::vector<TWinControl*> order;
@@ -95,8 +106,12 @@ void TCustomForm::Hide() {
 
 void TCustomForm::Close() {
     TCloseAction action = TCloseAction::caHide;
-    if (OnClose)
+    if (OnClose) {
+        auto alive = LifeToken();
         OnClose(this, action);
+        if (alive.expired())
+            return; // the handler freed the form: nothing is left to close
+    }
     if (action == TCloseAction::caNone)
         return;
     if (Application && Application->MainForm() == this)
@@ -166,9 +181,32 @@ TApplication::~TApplication() {
     Application = nullptr;
 }
 
+namespace {
+
+// The window state a show command given to WinMain asks for.
+TWindowState WindowStateOfShowCommand(int command) {
+    switch (command) {
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+    case SW_MINIMIZE:
+        return TWindowState::wsMinimized;
+    case SW_SHOWMAXIMIZED:
+        return TWindowState::wsMaximized;
+    default:
+        return TWindowState::wsNormal;
+    }
+}
+
+} // namespace
+
 void TApplication::Run() {
-    if (mainForm_)
-        mainForm_->Show();
+    if (mainForm_) {
+        TWindowState state = TWindowState::wsNormal;
+        if (!launchStateShown_)
+            state = WindowStateOfShowCommand(CmdShow);
+        launchStateShown_ = true;
+        mainForm_->ShowInState(state);
+    }
     if (!terminated_)
         backend::Backend().Application().Run();
 }
@@ -189,15 +227,35 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
 }
 
 void TApplication::HandleException(const std::exception& e) {
-    // A second failure while the first report is open is dropped rather than stacking boxes.
-    if (reporting_)
+    // A second failure while the first report is open is written out rather than stacking
+    // boxes.
+    if (reporting_) {
+        WriteToStderr(e.what());
         return;
+    }
     reporting_ = true;
     try {
-        ShowException(e);
+        if (OnException)
+            OnException(this, e);
+        else
+            ShowException(e);
+    } catch (const std::exception& failure) {
+        WriteToStderr(e.what());
+        WriteToStderr(failure.what());
     } catch (...) {
+        WriteToStderr(e.what());
+        WriteToStderr("Unknown exception");
     }
     reporting_ = false;
+}
+
+void TApplication::WriteToStderr(const String& message) const {
+    String line = title_ + ": " + message;
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
 }
 
 void TApplication::ShowException(const std::exception& e) {

@@ -4,13 +4,24 @@
 #include "vcl/Controls.h"
 #include "vcl/Menus.h"
 
+#include <functional>
 #include <set>
 
 namespace vcl {
 
+namespace backend {
+class FormPeer;
+}
+
+class NativeEvents;
+
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum class TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = std::set<TBorderIcon>;
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+// The handler of an exception that escapes an event handler, in place of the error box.
+using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 
 class TCustomForm : public TWinControl {
 public:
@@ -49,7 +60,11 @@ protected:
     void InitPeer() override;
 
 private:
+    friend class TApplication;
     void UpdateBorder();
+    // Shows the form in the given state, gives the focus to its first control if none has it,
+    // and brings it to the front.
+    void ShowInState(TWindowState state);
 };
 
 // Form classes of the program derive from TForm.
@@ -77,7 +92,8 @@ public:
         form->Create();
     }
 
-    // Shows the main form and dispatches messages until Terminate.
+    // Shows the main form and dispatches messages until Terminate. The first run shows it in the
+    // state the program was started with (CmdShow): minimised, maximised or normal.
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
@@ -87,17 +103,29 @@ public:
     // first in lower case: the caption of error reports and the name the desktop shows.
     const String& Title() const { return title_; }
 
-    // The one door for events from the platform: runs the handler and reports whatever it
-    // throws, so that nothing unwinds through the native event loop.
-    void Dispatch(const std::function<void()>& handler);
+    // Runs instead of the error box when assigned.
+    TExceptionEvent OnException;
+
+    // Reports an exception that escaped a handler: OnException, or else ShowException. One
+    // report at a time: an exception that comes while one is open, and a report that fails,
+    // go to the standard error stream instead.
     void HandleException(const std::exception& e);
+    // The error box: the application's title over the message.
     void ShowException(const std::exception& e);
 
 private:
+    friend class NativeEvents;
+    // Runs the handler of a native event and reports whatever it throws, so that nothing
+    // unwinds through the native event loop. Backends come in through NativeEvents.
+    void Dispatch(const std::function<void()>& handler);
+    // One line on the standard error stream: the title, then the message.
+    void WriteToStderr(const String& message) const;
+
     TCustomForm* mainForm_ = nullptr;
     String title_;
     bool terminated_ = false;
     bool reporting_ = false;
+    bool launchStateShown_ = false;
 };
 
 extern TApplication* Application;

@@ -1,7 +1,10 @@
 #include "vcl/Menus.h"
 
 #include "vcl/Definition.h"
+#include "vcl/Peers.h"
 #include "vcl/PropertyTable.h"
+
+#include <algorithm>
 
 namespace vcl {
 
@@ -22,6 +25,15 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {
         if (peer_)
             peer_->SetVisible(Visible);
     });
+}
+
+TMenuItem::~TMenuItem() {
+    for (TMenuItem* item : items_)
+        item->parent_ = nullptr;
+    if (parent_) {
+        auto& list = parent_->items_;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
 }
 
 void TMenuItem::Add(TMenuItem& item) {

@@ -2,14 +2,22 @@
 #pragma once
 
 #include "vcl/Classes.h"
-#include "vcl/Peers.h"
 #include "vcl/Property.h"
 
+#include <memory>
+#include <vector>
+
 namespace vcl {
+
+namespace backend {
+class MenuItemPeer;
+}
 
 class TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TComponent* owner);
+    // Leaves its parent item's list; its native item goes with its peer.
+    ~TMenuItem() override;
     String ClassName() const override { return "TMenuItem"; }
 
     TProperty<String> Caption;

@@ -1,10 +1,12 @@
 // The interface between the layer's classes and a platform backend. Each front-end object
 // owns all of its state and keeps a peer (its native counterpart) in step with it; the
-// backend calls back into the front-end for user input. Exactly one backend is linked in
-// and hands out its peers through Backend().
+// backend passes user input back through the entry points of vcl/NativeEvents.h. Exactly one
+// backend is linked in and hands out its peers through Backend().
 #pragma once
 
+#include "vcl/Forms.h"
 #include "vcl/Graphics.h"
+#include "vcl/Types.h"
 
 #include <memory>
 #include <vector>
@@ -13,19 +15,9 @@ namespace vcl {
 
 class TButton;
 class TCheckBox;
-class TCustomForm;
 class TGroupBox;
 class TLabel;
-class TMainMenu;
-class TMenuItem;
 class TTimer;
-
-enum class TCursor { crDefault, crHandPoint };
-
-struct TSize {
-    int cx = 0;
-    int cy = 0;
-};
 
 namespace backend {
 
@@ -44,7 +36,11 @@ public:
     virtual bool Focused() const = 0;
     // The size a text takes in the given font, for controls that size themselves to it.
     virtual TSize TextExtent(const String& text, const TFont& font) const = 0;
-    virtual void SetChecked(bool) {}
+};
+
+class CheckBoxPeer : public ControlPeer {
+public:
+    virtual void SetChecked(bool checked) = 0;
 };
 
 class MenuItemPeer {
@@ -56,7 +52,7 @@ public:
     virtual void SetVisible(bool visible) = 0;
 };
 
-class FormPeer : public virtual ControlPeer {
+class FormPeer : public ControlPeer {
 public:
     virtual void SetPosition(int left, int top) = 0;
     virtual void SetClientSize(int width, int height) = 0;
@@ -66,6 +62,11 @@ public:
     virtual void SetMenu(TMainMenu* menu) = 0;
     // Focusable controls in tab order.
     virtual void SetTabOrder(const std::vector<ControlPeer*>& order) = 0;
+    // Shows the window normal, minimised or maximised, as the platform shows a window in
+    // that state; hiding goes through SetVisible.
+    virtual void Show(TWindowState state) = 0;
+    // Brings the window to the front and gives it the input, where the platform lets a
+    // window in its present state have it.
     virtual void Activate() = 0;
     // Whether a control of the window holds (or will get back on activation) the focus.
     virtual bool HasFocusedControl() const = 0;
@@ -101,7 +102,7 @@ public:
     virtual std::unique_ptr<FormPeer> CreateForm(TCustomForm& form) = 0;
     virtual std::unique_ptr<ControlPeer> CreateButton(TButton& button, ControlPeer& parent) = 0;
     virtual std::unique_ptr<ControlPeer> CreateLabel(TLabel& label, ControlPeer& parent) = 0;
-    virtual std::unique_ptr<ControlPeer> CreateCheckBox(TCheckBox& box, ControlPeer& parent) = 0;
+    virtual std::unique_ptr<CheckBoxPeer> CreateCheckBox(TCheckBox& box, ControlPeer& parent) = 0;
     virtual std::unique_ptr<ControlPeer> CreateGroupBox(TGroupBox& box, ControlPeer& parent) = 0;
     virtual std::unique_ptr<TimerPeer> CreateTimer(TTimer& timer) = 0;
 };

@@ -1,6 +1,7 @@
 #include "vcl/StdCtrls.h"
 
 #include "vcl/Definition.h"
+#include "vcl/Peers.h"
 #include "vcl/PropertyTable.h"
 
 namespace vcl {
@@ -43,8 +44,8 @@ TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
     TabStop = true;
     SetBounds(0, 0, 97, 17);
     Checked.OnChange([this] {
-        if (Peer())
-            Peer()->SetChecked(Checked);
+        if (auto* peer = CheckBoxPeer())
+            peer->SetChecked(Checked);
     });
 }
 
@@ -66,7 +67,12 @@ std::unique_ptr<backend::ControlPeer> TCheckBox::CreatePeer(backend::ControlPeer
 
 void TCheckBox::InitPeer() {
     TWinControl::InitPeer();
-    Peer()->SetChecked(Checked);
+    CheckBoxPeer()->SetChecked(Checked);
+}
+
+backend::CheckBoxPeer* TCheckBox::CheckBoxPeer() const {
+    // Made by CreateCheckBox, so the peer is a check box's.
+    return static_cast<backend::CheckBoxPeer*>(Peer());
 }
 
 TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) {

@@ -5,6 +5,10 @@
 
 namespace vcl {
 
+namespace backend {
+class CheckBoxPeer;
+}
+
 class TButton : public TWinControl {
 public:
     explicit TButton(TComponent* owner);
@@ -44,6 +48,9 @@ public:
 protected:
     std::unique_ptr<backend::ControlPeer> CreatePeer(backend::ControlPeer& parent) override;
     void InitPeer() override;
+
+private:
+    backend::CheckBoxPeer* CheckBoxPeer() const;
 };
 
 class TGroupBox : public TWinControl {

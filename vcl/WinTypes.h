@@ -18,3 +18,6 @@
 
 // The module of the running program; resources are looked up through it.
 extern HINSTANCE HInstance;
+// The show command the program was started with (WinMain's last argument), which the entry
+// point sets before it calls WinMain; the main form's first showing follows it.
+extern int CmdShow;

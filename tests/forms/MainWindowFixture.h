@@ -7,8 +7,12 @@
 #include "vcl/qt/FormWindow.h"
 #include "vcl/qt/QtControlPeer.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -18,12 +22,37 @@ using SoundCall = recording_sound::Call;
 
 // The Qt widget behind a control.
 inline QWidget* WidgetOf(const TControl* control) {
-    return dynamic_cast<vcl::qt::QtControlPeer&>(*control->Peer()).Widget();
+    return dynamic_cast<vcl::qt::QtWidgetPeer&>(*control->Peer()).Widget();
 }
 
 inline vcl::qt::FormWindow* WindowOf(const TCustomForm* form) {
     return static_cast<vcl::qt::FormWindow*>(WidgetOf(form));
 }
+
+// While it lives, closes every error box that opens with its OK button and keeps what each
+// said; whileOpen, when set, runs once inside each box's own loop before it closes.
+class ErrorBoxWatch {
+public:
+    explicit ErrorBoxWatch(std::function<void()> whileOpen = nullptr)
+        : whileOpen_(std::move(whileOpen)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                captions.push_back(box->windowTitle().toStdString());
+                texts.push_back(box->text().toStdString());
+                if (whileOpen_)
+                    whileOpen_();
+                box->accept();
+            }
+        });
+        poll_.start(10);
+    }
+
+    std::vector<std::string> captions, texts;
+
+private:
+    std::function<void()> whileOpen_;
+    QTimer poll_;
+};
 
 class MainWindowFixture : public ::testing::Test {
 protected:

@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
     qtApp.installEventFilter(&prepare);
     try {
         char noArguments[] = "";
-        return WinMain(HInstance, nullptr, noArguments, SW_SHOWNORMAL);
+        // The desktop gives a program no show command here: its windows open normal.
+        CmdShow = SW_SHOWNORMAL;
+        return WinMain(HInstance, nullptr, noArguments, CmdShow);
     } catch (const std::exception& e) {
         // Nothing can run without its forms: report why and end with a failure code.
         std::fprintf(stderr, "%s: %s\n", application.Title().c_str(), e.what());

@@ -1,5 +1,6 @@
 #include "vcl/qt/FormWindow.h"
 
+#include "vcl/NativeEvents.h"
 #include "vcl/qt/QtConversions.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,7 @@ FormWindow::FormWindow(TCustomForm& form) : form_(form), client_(new QWidget(thi
 void FormWindow::closeEvent(QCloseEvent* event) {
     // The form decides: the main form ends the application, others hide.
     event->ignore();
-    Application->Dispatch([this] { form_.Close(); });
+    NativeEvents::CloseRequest(form_);
 }
 
 void FormWindow::SetTabOrder(std::vector<QWidget*> order) {

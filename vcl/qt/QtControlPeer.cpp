@@ -2,9 +2,11 @@
 
 #include "vcl/qt/FontRegistry.h"
 
+#include <QFontMetrics>
+
 namespace vcl::qt {
 
-void QtControlPeer::SetFont(const TFont& font) {
+void QtWidgetPeer::ApplyFont(const TFont& font) {
     if (!widget_)
         return;
     widget_->setFont(ToQFont(font));
@@ -19,7 +21,7 @@ void QtControlPeer::SetFont(const TFont& font) {
     }
 }
 
-TSize QtControlPeer::TextExtent(const String& text, const TFont& font) const {
+TSize QtWidgetPeer::MeasureText(const String& text, const TFont& font) {
     QFont qfont = ToQFont(font);
     return {QFontMetrics(qfont).horizontalAdvance(ToQString(text)),
             FontRegistry::CellHeight(qfont)};

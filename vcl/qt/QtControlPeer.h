@@ -1,56 +1,76 @@
 // The part every Qt control peer shares: a widget kept in step with one TControl.
 #pragma once
 
-#include "vcl/Controls.h"
+#include "vcl/Peers.h"
 #include "vcl/qt/QtConversions.h"
 
-#include <QFontMetrics>
 #include <QPointer>
 #include <QWidget>
+#include <type_traits>
 
 namespace vcl::qt {
 
-class QtControlPeer : public virtual backend::ControlPeer {
+// The widget behind a Qt peer, deleted with the peer. Every Qt control peer is one, so the
+// widget of any control's peer is found through a cross cast from backend::ControlPeer.
+class QtWidgetPeer {
 public:
-    explicit QtControlPeer(QWidget* widget) : widget_(widget) {}
-    ~QtControlPeer() override { delete widget_.data(); }
+    explicit QtWidgetPeer(QWidget* widget) : widget_(widget) {}
+    virtual ~QtWidgetPeer() { delete widget_.data(); }
+    QtWidgetPeer(const QtWidgetPeer&) = delete;
+    QtWidgetPeer& operator=(const QtWidgetPeer&) = delete;
 
     QWidget* Widget() const { return widget_.data(); }
     // Where child controls go: the client area of a form, the inside of a group box.
     virtual QWidget* Container() const { return widget_.data(); }
 
-    void SetBounds(int left, int top, int width, int height) override {
-        if (widget_)
-            widget_->setGeometry(left, top, width, height);
+    static QtWidgetPeer& Of(backend::ControlPeer& peer) {
+        return dynamic_cast<QtWidgetPeer&>(peer);
     }
-    void SetFont(const TFont& font) override;
-    void SetColor(TColor) override {}
-    void SetVisible(bool visible) override {
-        if (widget_)
-            widget_->setVisible(visible);
-    }
-    void SetEnabled(bool enabled) override {
-        if (widget_)
-            widget_->setEnabled(enabled);
-    }
-    void SetCursor(TCursor cursor) override {
-        if (widget_)
-            widget_->setCursor(ToCursorShape(cursor));
-    }
-    void SetFocus() override {
-        if (widget_)
-            widget_->setFocus(Qt::OtherFocusReason);
-    }
-    bool Focused() const override { return widget_ && widget_->hasFocus(); }
-    TSize TextExtent(const String& text, const TFont& font) const override;
-
     // The parent widget a new control is placed in.
-    static QWidget* ContainerOf(backend::ControlPeer& parent) {
-        return dynamic_cast<QtControlPeer&>(parent).Container();
-    }
+    static QWidget* ContainerOf(backend::ControlPeer& parent) { return Of(parent).Container(); }
+
+protected:
+    void ApplyFont(const TFont& font);
+    static TSize MeasureText(const String& text, const TFont& font);
 
 private:
     QPointer<QWidget> widget_;
+};
+
+// The control part of a peer interface (backend::ControlPeer or one derived from it),
+// implemented on the widget; a peer class adds what its own interface asks for.
+template <class Interface> class QtControlPeer : public Interface, public QtWidgetPeer {
+    static_assert(std::is_base_of_v<backend::ControlPeer, Interface>);
+
+public:
+    using QtWidgetPeer::QtWidgetPeer;
+
+    void SetBounds(int left, int top, int width, int height) override {
+        if (QWidget* w = Widget())
+            w->setGeometry(left, top, width, height);
+    }
+    void SetFont(const TFont& font) override { ApplyFont(font); }
+    void SetColor(TColor) override {}
+    void SetVisible(bool visible) override {
+        if (QWidget* w = Widget())
+            w->setVisible(visible);
+    }
+    void SetEnabled(bool enabled) override {
+        if (QWidget* w = Widget())
+            w->setEnabled(enabled);
+    }
+    void SetCursor(TCursor cursor) override {
+        if (QWidget* w = Widget())
+            w->setCursor(ToCursorShape(cursor));
+    }
+    void SetFocus() override {
+        if (QWidget* w = Widget())
+            w->setFocus(Qt::OtherFocusReason);
+    }
+    bool Focused() const override { return Widget() && Widget()->hasFocus(); }
+    TSize TextExtent(const String& text, const TFont& font) const override {
+        return MeasureText(text, font);
+    }
 };
 
 } // namespace vcl::qt

@@ -1,8 +1,8 @@
 // Conversions between the layer's values and Qt's.
 #pragma once
 
+#include "vcl/Controls.h"
 #include "vcl/Graphics.h"
-#include "vcl/Peers.h"
 
 #include <QColor>
 #include <QCursor>

@@ -80,11 +80,30 @@ void QtFormPeer::SetMenu(TMainMenu* menu) {
 void QtFormPeer::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
     std::vector<QWidget*> widgets;
     for (backend::ControlPeer* peer : order)
-        widgets.push_back(dynamic_cast<QtControlPeer&>(*peer).Widget());
+        widgets.push_back(QtWidgetPeer::Of(*peer).Widget());
     Window()->SetTabOrder(std::move(widgets));
 }
 
+void QtFormPeer::Show(TWindowState state) {
+    switch (state) {
+    case TWindowState::wsMinimized:
+        Window()->showMinimized();
+        break;
+    case TWindowState::wsMaximized:
+        // A fixed-size window keeps its size where the window manager holds to the size hints.
+        Window()->showMaximized();
+        break;
+    case TWindowState::wsNormal:
+        Window()->showNormal();
+        break;
+    }
+}
+
 void QtFormPeer::Activate() {
+    // Asking to activate a minimised window restores it on X11 desktops: it waits for the
+    // user instead.
+    if (Window()->isMinimized())
+        return;
     Window()->raise();
     Window()->activateWindow();
 }

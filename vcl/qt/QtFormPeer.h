@@ -11,7 +11,7 @@ namespace vcl::qt {
 
 class FormWindow;
 
-class QtFormPeer : public QtControlPeer, public backend::FormPeer {
+class QtFormPeer : public QtControlPeer<backend::FormPeer> {
 public:
     explicit QtFormPeer(TCustomForm& form);
 
@@ -29,6 +29,7 @@ public:
     void SetBorder(bool sizeable, bool minimize, bool maximize, bool systemMenu) override;
     void SetMenu(TMainMenu* menu) override;
     void SetTabOrder(const std::vector<backend::ControlPeer*>& order) override;
+    void Show(TWindowState state) override;
     void Activate() override;
     bool HasFocusedControl() const override;
 };

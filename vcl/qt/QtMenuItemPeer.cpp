@@ -1,6 +1,7 @@
 #include "vcl/qt/QtMenuItemPeer.h"
 
-#include "vcl/Forms.h"
+#include "vcl/NativeEvents.h"
+#include "vcl/Peers.h"
 #include "vcl/qt/QtConversions.h"
 
 #include <QAction>
@@ -9,24 +10,34 @@
 
 namespace vcl::qt {
 
+QtMenuItemPeer::~QtMenuItemPeer() {
+    // The item is gone: so is its command (or submenu, with the commands in it).
+    delete native_.data();
+}
+
 void QtMenuItemPeer::Build(TMenuItem& item, QWidget* container) {
     QAction* action = nullptr;
+    QObject* native = nullptr;
     if (!item.Items().empty()) {
         auto* menu = new QMenu(container);
         for (TMenuItem* sub : item.Items())
             Build(*sub, menu);
         action = menu->menuAction();
+        native = menu;
     } else {
         action = new QAction(container);
+        native = action;
         QObject::connect(action, &QAction::triggered, [&item, action] {
-            Application->Dispatch([&item] { item.Click(); });
+            // A handler that frees the item frees the action with it.
+            if (!NativeEvents::MenuCommand(item))
+                return;
             // Qt flips a checkable action by itself; the item's own state is what shows.
             action->setCheckable(item.Checked);
             action->setChecked(item.Checked);
         });
     }
     container->addAction(action);
-    item.AttachPeer(std::make_unique<QtMenuItemPeer>(action));
+    item.AttachPeer(std::make_unique<QtMenuItemPeer>(action, native));
 }
 
 void QtMenuItemPeer::SetCaption(const String& text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vcl/Menus.h"
+#include "vcl/Peers.h"
 
 #include <QPointer>
 
@@ -12,7 +13,10 @@ namespace vcl::qt {
 
 class QtMenuItemPeer : public backend::MenuItemPeer {
 public:
-    explicit QtMenuItemPeer(QAction* action) : action_(action) {}
+    // The action shows the item; native is what the peer deletes with it: the action, or the
+    // submenu whose action it is.
+    QtMenuItemPeer(QAction* action, QObject* native) : action_(action), native_(native) {}
+    ~QtMenuItemPeer() override;
 
     // Creates the native item (and its subitems) in a menu bar or menu, and attaches peers.
     static void Build(TMenuItem& item, QWidget* container);
@@ -24,6 +28,7 @@ public:
 
 private:
     QPointer<QAction> action_;
+    QPointer<QObject> native_;
 };
 
 } // namespace vcl::qt

@@ -1,6 +1,6 @@
 #include "vcl/qt/QtStdCtrlPeers.h"
 
-#include "vcl/Forms.h"
+#include "vcl/NativeEvents.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -23,8 +23,9 @@ protected:
         bool click =
             pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
         pressed_ = false;
+        // The handler may free the label and with it this widget: nothing may follow.
         if (click)
-            Application->Dispatch([this] { label_.Click(); });
+            NativeEvents::LabelClick(label_);
     }
 
 private:
@@ -39,8 +40,7 @@ QtButtonPeer::QtButtonPeer(TButton& button, QWidget* parent)
     auto* w = static_cast<QPushButton*>(Widget());
     w->setAutoDefault(false);
     w->setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(w, &QPushButton::clicked,
-                     [&button] { Application->Dispatch([&button] { button.Click(); }); });
+    QObject::connect(w, &QPushButton::clicked, [&button] { NativeEvents::ButtonClick(button); });
 }
 
 void QtButtonPeer::SetCaption(const String& text) {
@@ -70,9 +70,8 @@ QtCheckBoxPeer::QtCheckBoxPeer(TCheckBox& box, QWidget* parent)
     w->setFocusPolicy(Qt::StrongFocus);
     w->setAutoFillBackground(false);
     // clicked comes from the user only, so setting the state from code does not echo back.
-    QObject::connect(w, &QCheckBox::clicked, [&box](bool checked) {
-        Application->Dispatch([&box, checked] { box.Toggled(checked); });
-    });
+    QObject::connect(w, &QCheckBox::clicked,
+                     [&box](bool checked) { NativeEvents::CheckBoxToggle(box, checked); });
 }
 
 void QtCheckBoxPeer::SetCaption(const String& text) {

@@ -1,6 +1,6 @@
 #include "vcl/qt/QtTimerPeer.h"
 
-#include "vcl/Forms.h"
+#include "vcl/NativeEvents.h"
 #include "vcl/qt/TimerFaults.h"
 
 #include <QTimerEvent>
@@ -33,8 +33,9 @@ void QtTimerPeer::Stop() {
 }
 
 void QtTimerPeer::timerEvent(QTimerEvent* event) {
+    // A handler that frees the timer frees this peer too: nothing may follow.
     if (event->timerId() == id_)
-        Application->Dispatch([this] { timer_.Tick(); });
+        NativeEvents::TimerTick(timer_);
 }
 
 } // namespace vcl::qt

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vcl/ExtCtrls.h"
+#include "vcl/Peers.h"
 
 #include <QObject>
 

@@ -16,19 +16,19 @@ public:
     }
     std::unique_ptr<backend::ControlPeer> CreateButton(TButton& button,
                                                        backend::ControlPeer& parent) override {
-        return std::make_unique<QtButtonPeer>(button, QtControlPeer::ContainerOf(parent));
+        return std::make_unique<QtButtonPeer>(button, QtWidgetPeer::ContainerOf(parent));
     }
     std::unique_ptr<backend::ControlPeer> CreateLabel(TLabel& label,
                                                       backend::ControlPeer& parent) override {
-        return std::make_unique<QtLabelPeer>(label, QtControlPeer::ContainerOf(parent));
+        return std::make_unique<QtLabelPeer>(label, QtWidgetPeer::ContainerOf(parent));
     }
-    std::unique_ptr<backend::ControlPeer> CreateCheckBox(TCheckBox& box,
-                                                         backend::ControlPeer& parent) override {
-        return std::make_unique<QtCheckBoxPeer>(box, QtControlPeer::ContainerOf(parent));
+    std::unique_ptr<backend::CheckBoxPeer> CreateCheckBox(TCheckBox& box,
+                                                          backend::ControlPeer& parent) override {
+        return std::make_unique<QtCheckBoxPeer>(box, QtWidgetPeer::ContainerOf(parent));
     }
     std::unique_ptr<backend::ControlPeer> CreateGroupBox(TGroupBox& box,
                                                          backend::ControlPeer& parent) override {
-        return std::make_unique<QtGroupBoxPeer>(box, QtControlPeer::ContainerOf(parent));
+        return std::make_unique<QtGroupBoxPeer>(box, QtWidgetPeer::ContainerOf(parent));
     }
     std::unique_ptr<backend::TimerPeer> CreateTimer(TTimer& timer) override {
         return std::make_unique<QtTimerPeer>(timer);

@@ -1,20 +1,14 @@
-// Creates the program's forms as the main block does, and records every sound request.
+// Creates the program's forms as the main block does on the Qt backend, and records every
+// sound request.
 #pragma once
 
-#include "forms/Unit2.h"
-#include "forms/e.h"
-#include "tests/support/RecordingPlaySound.h"
+#include "tests/support/ProgramForms.h"
 #include "vcl/qt/FormWindow.h"
 #include "vcl/qt/QtControlPeer.h"
 
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
-#include <memory>
 #include <string>
-#include <vector>
-
-using SoundCall = recording_sound::Call;
 
 // The Qt widget behind a control.
 inline QWidget* WidgetOf(const TControl* control) {
@@ -25,23 +19,8 @@ inline vcl::qt::FormWindow* WindowOf(const TCustomForm* form) {
     return static_cast<vcl::qt::FormWindow*>(WidgetOf(form));
 }
 
-class MainWindowFixture : public ::testing::Test {
+class MainWindowFixture : public ProgramForms {
 protected:
-    void SetUp() override {
-        recording_sound::Reset();
-        app = std::make_unique<TApplication>();
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
-    }
-
-    void TearDown() override {
-        recording_sound::Reset();
-        app.reset();
-        Form1 = nullptr;
-        Form2 = nullptr;
-    }
-
     // Shows the main form as Application->Run does, without entering the loop.
     void ShowMainForm() {
         Form1->Show();
@@ -49,8 +28,4 @@ protected:
     }
 
     QWidget* FocusWidget() const { return QApplication::focusWidget(); }
-
-    std::unique_ptr<TApplication> app;
-    // Every PlaySoundA call the forms made, from the stand-in linked in its place.
-    std::vector<SoundCall>& calls = recording_sound::Calls();
 };

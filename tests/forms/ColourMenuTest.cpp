@@ -1,5 +1,6 @@
 // The colour menu on the real window, checked on pixels grabbed from it.
 #include "MainWindowFixture.h"
+#include "tests/support/ColourMenuTable.h"
 
 #include <QAction>
 #include <QImage>
@@ -7,19 +8,12 @@
 #include <QMenu>
 #include <QMenuBar>
 
+using namespace colour_menu;
+
 namespace {
 
-struct ColourItem {
-    int index; // position in the "Цвет" menu
-    TColor value;
-    QRgb rgb;   // 0 for the system's button face
-    int marked; // the item marked afterwards, -1 for none
-};
-
-const ColourItem kGreen{0, 0x00008000, qRgb(0, 128, 0), 0};
-const ColourItem kOlive{1, 0x00008080, qRgb(128, 128, 0), 1};
-const ColourItem kWhite{2, 0x00FFFFFF, qRgb(255, 255, 255), 2};
-const ColourItem kSystem{3, static_cast<TColor>(0x8000000F), 0, -1};
+// The pixel each item of the table paints, by its index; 0 for the system's button face.
+const QRgb kRgb[] = {qRgb(0, 128, 0), qRgb(128, 128, 0), qRgb(255, 255, 255), 0};
 
 // The colour most of an image shows: the background behind whatever is drawn on it.
 QRgb Background(const QImage& image) {
@@ -54,7 +48,9 @@ protected:
     void Choose(const ColourItem& item) { Item(item.index)->trigger(); }
 
     QRgb ButtonFace() const { return QGuiApplication::palette().color(QPalette::Button).rgb(); }
-    QRgb Expected(const ColourItem& item) const { return item.rgb ? item.rgb : ButtonFace(); }
+    QRgb Expected(const ColourItem& item) const {
+        return kRgb[item.index] ? kRgb[item.index] : ButtonFace();
+    }
 
     QImage Grab(const TControl* control) { return WidgetOf(control)->grab().toImage(); }
     QRgb ClientPixel() {
@@ -88,7 +84,7 @@ TEST_F(ColourMenu, EachItemPaintsTheClientAreaLabelsAndCheckBox) {
     };
     const QImage button = face();
     const QPalette labelPalette = WidgetOf(Form1->Label1)->palette();
-    for (const ColourItem& item : {kGreen, kOlive, kWhite, kSystem, kWhite, kGreen}) {
+    for (const ColourItem& item : kSequence) {
         SCOPED_TRACE(item.index);
         Choose(item);
         EXPECT_EQ(Form1->Color(), item.value);
@@ -118,7 +114,7 @@ TEST_F(ColourMenu, WhiteThenNoThanksReturnsToTheSystemColour) {
 TEST_F(ColourMenu, ChoosingTheMarkedItemAgainChangesNothing) {
     Choose(kGreen);
     Choose(kGreen);
-    EXPECT_EQ(ClientPixel(), kGreen.rgb);
+    EXPECT_EQ(ClientPixel(), Expected(kGreen));
     ExpectMarks(0);
 }
 
@@ -134,7 +130,7 @@ TEST_F(ColourMenu, ADesktopColourSchemeChangeRepaintsOnlyTheSystemColour) {
     scheme.setColor(QPalette::Button, QColor(90, 90, 140));
     QApplication::setPalette(scheme);
     QCoreApplication::processEvents();
-    EXPECT_EQ(ClientPixel(), kGreen.rgb);
+    EXPECT_EQ(ClientPixel(), Expected(kGreen));
     Choose(kSystem);
     EXPECT_EQ(ClientPixel(), qRgb(90, 90, 140));
 }

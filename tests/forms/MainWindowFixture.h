@@ -1,9 +1,8 @@
-// Creates the program's forms as the main block does, and records every sound request.
+// Creates the program's forms as the main block does on the Qt backend, and records every
+// sound request.
 #pragma once
 
-#include "forms/Unit2.h"
-#include "forms/e.h"
-#include "tests/support/RecordingPlaySound.h"
+#include "tests/support/ProgramForms.h"
 #include "vcl/qt/FormWindow.h"
 #include "vcl/qt/QtControlPeer.h"
 
@@ -13,12 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
-#include <gtest/gtest.h>
-#include <memory>
 #include <string>
 #include <vector>
-
-using SoundCall = recording_sound::Call;
 
 // The Qt widget behind a control.
 inline QWidget* WidgetOf(const TControl* control) {
@@ -54,23 +49,8 @@ private:
     QTimer poll_;
 };
 
-class MainWindowFixture : public ::testing::Test {
+class MainWindowFixture : public ProgramForms {
 protected:
-    void SetUp() override {
-        recording_sound::Reset();
-        app = std::make_unique<TApplication>();
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
-    }
-
-    void TearDown() override {
-        recording_sound::Reset();
-        app.reset();
-        Form1 = nullptr;
-        Form2 = nullptr;
-    }
-
     // Shows the main form as Application->Run does, without entering the loop.
     void ShowMainForm() {
         Form1->Show();
@@ -78,8 +58,4 @@ protected:
     }
 
     QWidget* FocusWidget() const { return QApplication::focusWidget(); }
-
-    std::unique_ptr<TApplication> app;
-    // Every PlaySoundA call the forms made, from the stand-in linked in its place.
-    std::vector<SoundCall>& calls = recording_sound::Calls();
 };

@@ -1,26 +1,13 @@
 #include "vcl/qt/QtTimerPeer.h"
 
 #include "vcl/NativeEvents.h"
-#include "vcl/qt/TimerFaults.h"
 
 #include <QTimerEvent>
 
 namespace vcl::qt {
 
-namespace {
-int startBudget = -1;
-} // namespace
-
-void SetTimerStartBudget(int starts) {
-    startBudget = starts;
-}
-
 bool QtTimerPeer::Start(unsigned intervalMs) {
     Stop();
-    if (startBudget == 0)
-        return false;
-    if (startBudget > 0)
-        --startBudget;
     // Coarse timers may drift by 5%; a tuner's repeat needs the precise kind.
     id_ = startTimer(std::chrono::milliseconds(intervalMs), Qt::PreciseTimer);
     return id_ != 0;

@@ -5,10 +5,10 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormLoader.h"
 #include "vcl/Forms.h"
+#include "vcl/Peers.h"
 #include "vcl/Resources.h"
 #include "vcl/StdCtrls.h"
 
-#include <QAbstractButton>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -136,6 +136,9 @@ end
     // The label took the size of its text once everything was read.
     EXPECT_GT(form->Label1->Width(), 0);
     EXPECT_NE(form->Label1->Width(), 65);
+    const TSize text = form->Label1->Peer()->TextExtent("Текст", form->Label1->Font());
+    EXPECT_EQ(form->Label1->Width(), text.cx);
+    EXPECT_EQ(form->Label1->Height(), text.cy);
     form->Button1->Click();
     EXPECT_EQ(form->clicks, 1);
 }

@@ -6,6 +6,7 @@
 
 #include "vcl/Graphics.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,9 @@ public:
     // The running executable's path.
     virtual String ExeName() const = 0;
     virtual void SetTitle(const String& title) = 0;
+    // The icon of the taskbar and of every window, as an icon file (.ico); a backend that
+    // shows no application icon leaves it.
+    virtual void SetIcon(const std::vector<std::uint8_t>& /*iconFile*/) {}
     // Lower case as the desktop's locale has it.
     virtual String LowerCase(const String& text) const = 0;
     // Dispatches messages until Terminate.

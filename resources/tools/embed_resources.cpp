@@ -509,8 +509,10 @@ private:
                     if (v.kind == Token::kString || v.kind == Token::kWideString) {
                         if (node.isText || !node.words.empty())
                             Fail(Where(v), "a value is one string or a list of numbers");
+                        // The resource compiler ends a value's text at its first zero
+                        // character.
                         node.isText = true;
-                        node.text = v.wide;
+                        node.text = v.wide.substr(0, v.wide.find(u'\0'));
                     } else if (v.kind == Token::kNumber && !node.isText) {
                         node.words.push_back(static_cast<std::uint16_t>(v.value));
                         if (v.isLong)

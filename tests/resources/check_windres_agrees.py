@@ -1,8 +1,10 @@
-"""The module's resource list compiled by the Windows resource compiler (windres, to a .res
-file) gives every resource, the icon, version block and description among them, with the same
-type, name, language and bytes as the table the Linux build embeds.
+"""A resource list compiled by the Windows resource compiler (windres, to a .res file) gives
+every resource with the same type, name, language and bytes as the table embed_resources made
+of the same list, which RESOURCE_DUMP carries; the resources named after the folders must be
+among them.
 
-usage: check_windres_agrees.py WINDRES LIST RESOURCE_DUMP SOURCE_DIR BUILD_DIR"""
+usage: check_windres_agrees.py WINDRES LIST RESOURCE_DUMP SOURCE_DIR BUILD_DIR TYPE:NAME:LANGUAGE...
+  TYPE and NAME are numbers or names, LANGUAGE a number."""
 import os
 import struct
 import subprocess
@@ -11,7 +13,9 @@ import tempfile
 import unittest
 
 WINDRES, LIST, DUMP, SOURCE_DIR, BUILD_DIR = sys.argv[1:6]
-del sys.argv[1:6]
+EXPECTED = [tuple(int(p) if p.isdigit() else p for p in spec.split(":"))
+            for spec in sys.argv[6:]]
+del sys.argv[1:]
 
 
 def read_id(data, p):
@@ -52,9 +56,8 @@ class WindresAgrees(unittest.TestCase):
             subprocess.run([WINDRES, "-I", SOURCE_DIR, "-I", BUILD_DIR, "-i", LIST,
                             "-O", "res", "-o", res], check=True, timeout=60)
             compiled = read_res(res)
-            for key in [(3, 1, 0x419), (14, "MAINICON", 0x419), (16, 1, 0x419),
-                        (10, "DESCRIPTION", 0x419), ("WAVE", "CLIP1", 0x419),
-                        (10, "TFORM2", 0x419)]:
+            self.assertTrue(EXPECTED)
+            for key in EXPECTED:
                 self.assertIn(key, compiled)
             specs = [f"{t}:{n}:{lang}" for t, n, lang in compiled]
             dumped = os.path.join(folder, "dump")

@@ -1,11 +1,14 @@
 // Build tool: turns a text pixel map into a Windows icon file (.ico) holding one 32 x 32 image
-// with 4 bits per pixel, the standard 16-colour palette and a transparency mask.
+// with 4 bits per pixel, the standard 16-colour palette and a transparency mask, and into PNG
+// images of the picture enlarged by whole numbers, each pixel a square (for desktop icon themes).
 //
 // The map: '#' lines are comments; each line before "pixels" gives a character of the picture
 // either a palette index ("K 0 black") or the word "transparent" (". transparent"); after
 // "pixels" come 32 rows of 32 characters, top row first.
 //
-// usage: make_icon MAP.txt OUTPUT.ico
+// usage: make_icon MAP.txt OUTPUT.ico [SCALE:OUTPUT.png...]
+#include <zlib.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -175,17 +178,85 @@ std::string IconFile(const std::vector<int>& pixels) {
     return out;
 }
 
+void PutBig32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>(v >> shift & 0xFF);
+}
+
+void PngChunk(std::string& out, const char* type, const std::string& data) {
+    PutBig32(out, static_cast<std::uint32_t>(data.size()));
+    std::string body = type + data;
+    out += body;
+    PutBig32(out, static_cast<std::uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+}
+
+// The picture as an 8-bit RGBA PNG, every pixel a square of scale x scale.
+std::string PngFile(const std::vector<int>& pixels, int scale) {
+    const int side = kSize * scale;
+    std::string raw;
+    for (int y = 0; y < side; ++y) {
+        raw += '\0'; // no filter
+        for (int x = 0; x < side; ++x) {
+            int v = pixels[(y / scale) * kSize + x / scale];
+            if (v == kTransparent) {
+                raw.append(4, '\0');
+            } else {
+                const auto& bgr = kPalette[v];
+                raw += static_cast<char>(bgr[2]);
+                raw += static_cast<char>(bgr[1]);
+                raw += static_cast<char>(bgr[0]);
+                raw += static_cast<char>(0xFF);
+            }
+        }
+    }
+    uLongf packedSize = compressBound(raw.size());
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9) != Z_OK)
+        Fail("make_icon", "cannot compress the PNG image");
+    packed.resize(packedSize);
+
+    std::string out = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    PutBig32(header, side);
+    PutBig32(header, side);
+    header += '\x08'; // bits per channel
+    header += '\x06'; // RGBA
+    header.append(3, '\0');
+    PngChunk(out, "IHDR", header);
+    PngChunk(out, "IDAT", packed);
+    PngChunk(out, "IEND", "");
+    return out;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out.flush())
+        Fail(path, "cannot write");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: make_icon MAP.txt OUTPUT.ico\n";
+    if (argc < 3) {
+        std::cerr << "usage: make_icon MAP.txt OUTPUT.ico [SCALE:OUTPUT.png...]\n";
         return 2;
     }
-    std::string bytes = IconFile(ReadMap(argv[1]));
-    std::ofstream out(argv[2], std::ios::binary);
-    out << bytes;
-    if (!out.flush())
-        Fail(argv[2], "cannot write");
+    std::vector<int> pixels = ReadMap(argv[1]);
+    Write(argv[2], IconFile(pixels));
+    for (int i = 3; i < argc; ++i) {
+        std::string spec = argv[i];
+        std::size_t colon = spec.find(':');
+        int scale = 0;
+        try {
+            scale = std::stoi(spec.substr(0, colon));
+        } catch (...) {
+        }
+        if (colon == std::string::npos || scale < 1 || scale > 16)
+            Fail(spec, "expected SCALE:OUTPUT.png with a scale of 1 to 16");
+        Write(spec.substr(colon + 1), PngFile(pixels, scale));
+    }
     return 0;
 }

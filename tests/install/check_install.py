@@ -1,7 +1,8 @@
 """What `cmake --install` puts in place: the program with its fallback sound module, the
 desktop entry, the icon in the hicolor theme at 32 pixels and enlarged by whole numbers, the
 AppStream metadata and the manual page; each checked by the desktop's own validators where
-there is one, and the icon images pixel by pixel against the icon's pixel map.
+there is one, and the icon images pixel by pixel against the icon's pixel map. The Debian
+package cpack makes holds the same files, with the control fields the package needs.
 
 usage: check_install.py CMAKE BUILD_DIR ICON_MAP APP_ID"""
 import configparser
@@ -126,6 +127,30 @@ class Installation(unittest.TestCase):
         self.assertEqual([r.get("version") for r in root.iter("release")], ["1.0b"])
         captions = root.findall("screenshots/screenshot/caption")
         self.assertTrue(captions and all(c.text.strip() for c in captions))
+
+    def test_debian_package_holds_the_installation(self):
+        cpack = os.path.join(os.path.dirname(CMAKE), "cpack")
+        out = os.path.join(self.folder.name, "package")
+        subprocess.run([cpack, "-G", "DEB", "-B", out, "--config",
+                        os.path.join(BUILD_DIR, "CPackConfig.cmake")],
+                       check=True, capture_output=True, timeout=300)
+        package = os.path.join(out, "tonella_1.0~b_amd64.deb")
+        fields = subprocess.run(["dpkg-deb", "-f", package], check=True, capture_output=True,
+                                text=True).stdout
+        control = dict(line.split(": ", 1) for line in fields.splitlines() if ": " in line
+                       and not line.startswith(" "))
+        self.assertEqual((control["Package"], control["Version"], control["Architecture"]),
+                         ("tonella", "1.0~b", "amd64"))
+        depends = control["Depends"]
+        for needed in ("libqt6widgets6", "libpulse0", "libmpg123-0", "qt6-qpa-plugins"):
+            self.assertIn(needed, depends)
+        listing = subprocess.run(["dpkg-deb", "-c", package], check=True, capture_output=True,
+                                 text=True).stdout
+        packaged = {line.split()[-1][len("./usr/"):] for line in listing.splitlines()
+                    if not line.endswith("/")}
+        installed = {os.path.relpath(os.path.join(folder, name), self.prefix)
+                     for folder, _, names in os.walk(self.prefix) for name in names}
+        self.assertEqual(packaged, installed)
 
     def test_manual_page_renders_without_warnings(self):
         # -k: through preconv, as man reads a page in UTF-8.

@@ -247,16 +247,16 @@ int main(int argc, char** argv) {
     std::vector<int> pixels = ReadMap(argv[1]);
     Write(argv[2], IconFile(pixels));
     for (int i = 3; i < argc; ++i) {
-        std::string spec = argv[i];
-        std::size_t colon = spec.find(':');
+        std::string wanted = argv[i];
+        std::size_t colon = wanted.find(':');
         int scale = 0;
         try {
-            scale = std::stoi(spec.substr(0, colon));
+            scale = std::stoi(wanted.substr(0, colon));
         } catch (...) {
         }
         if (colon == std::string::npos || scale < 1 || scale > 16)
-            Fail(spec, "expected SCALE:OUTPUT.png with a scale of 1 to 16");
-        Write(spec.substr(colon + 1), PngFile(pixels, scale));
+            Fail(wanted, "expected SCALE:OUTPUT.png with a scale of 1 to 16");
+        Write(wanted.substr(colon + 1), PngFile(pixels, scale));
     }
     return 0;
 }

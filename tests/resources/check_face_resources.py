@@ -21,8 +21,8 @@ RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_VERSION = 3, 10, 14, 16
 def resource(type_, name, language=RUSSIAN):
     """The bytes of one resource, or None when the program does not find it."""
     with tempfile.TemporaryDirectory() as folder:
-        spec = f"{type_}:{name}:{language}"
-        run = subprocess.run([DUMP, folder, spec], capture_output=True, timeout=30)
+        wanted = f"{type_}:{name}:{language}"
+        run = subprocess.run([DUMP, folder, wanted], capture_output=True, timeout=30)
         if run.returncode != 0:
             return None
         with open(os.path.join(folder, f"{type_}_{name}_{language}.bin"), "rb") as f:

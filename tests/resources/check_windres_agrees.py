@@ -13,8 +13,8 @@ import tempfile
 import unittest
 
 WINDRES, LIST, DUMP, SOURCE_DIR, BUILD_DIR = sys.argv[1:6]
-EXPECTED = [tuple(int(p) if p.isdigit() else p for p in spec.split(":"))
-            for spec in sys.argv[6:]]
+EXPECTED = [tuple(int(p) if p.isdigit() else p for p in argument.split(":"))
+            for argument in sys.argv[6:]]
 del sys.argv[1:]
 
 
@@ -59,10 +59,10 @@ class WindresAgrees(unittest.TestCase):
             self.assertTrue(EXPECTED)
             for key in EXPECTED:
                 self.assertIn(key, compiled)
-            specs = [f"{t}:{n}:{lang}" for t, n, lang in compiled]
+            wanted = [f"{t}:{n}:{lang}" for t, n, lang in compiled]
             dumped = os.path.join(folder, "dump")
             os.mkdir(dumped)
-            subprocess.run([DUMP, dumped, *specs], check=True, timeout=30)
+            subprocess.run([DUMP, dumped, *wanted], check=True, timeout=30)
             for (type_, name, language), data in compiled.items():
                 with self.subTest(type=type_, name=name, language=language):
                     path = os.path.join(dumped, f"{type_}_{name}_{language}.bin")

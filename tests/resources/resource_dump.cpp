@@ -30,16 +30,16 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     for (int i = 2; i < argc; ++i) {
-        std::string spec = argv[i];
-        std::size_t a = spec.find(':');
-        std::size_t b = spec.rfind(':');
+        std::string wanted = argv[i];
+        std::size_t a = wanted.find(':');
+        std::size_t b = wanted.rfind(':');
         if (a == std::string::npos || a == b) {
             std::fprintf(stderr, "bad resource %s\n", argv[i]);
             return 2;
         }
-        std::string type = spec.substr(0, a);
-        std::string name = spec.substr(a + 1, b - a - 1);
-        WORD language = static_cast<WORD>(std::stoul(spec.substr(b + 1), nullptr, 0));
+        std::string type = wanted.substr(0, a);
+        std::string name = wanted.substr(a + 1, b - a - 1);
+        WORD language = static_cast<WORD>(std::stoul(wanted.substr(b + 1), nullptr, 0));
         HRSRC res = FindResourceExA(HInstance, Id(type), Id(name), language);
         if (!res) {
             std::fprintf(stderr, "not found: %s\n", argv[i]);

@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-asan test-loaded stress bench fuzz format clean
+.PHONY: all deps configure build run test test-asan test-loaded stress bench fuzz format clean deb
 
 all: build
 
@@ -61,3 +61,7 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# The Debian package of the installation, in the build folder.
+deb: build
+	cd $(BUILD) && cpack -G DEB

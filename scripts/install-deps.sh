@@ -15,7 +15,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-numpy python3-xlib
     stress-ng gdb
-    g++-mingw-w64-i686 g++-mingw-w64-x86-64
+    desktop-file-utils appstream groff-base zlib1g-dev
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
 )
 
 missing=()

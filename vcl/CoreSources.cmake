@@ -7,6 +7,7 @@ set(TONELLA_VCL_CORE_SOURCES
     DefinitionIdentifiers.cpp
     ExtCtrls.cpp
     FormLoader.cpp
+    IconResource.cpp
     Forms.cpp
     Menus.cpp
     NativeEvents.cpp

@@ -2,6 +2,7 @@
 
 #include "vcl/Definition.h"
 #include "vcl/FormLoader.h"
+#include "vcl/IconResource.h"
 #include "vcl/Peers.h"
 #include "vcl/PropertyTable.h"
 #include "vcl/WinTypes.h"
@@ -174,6 +175,9 @@ TApplication::TApplication() : TComponent(nullptr) {
     title_ =
         TitleFromExeName(peer.ExeName(), [&peer](const String& s) { return peer.LowerCase(s); });
     peer.SetTitle(title_);
+    // The module's icon, for the taskbar and both windows, as the platform's application
+    // object loads it.
+    peer.SetIcon(LoadIconFile(HInstance, "MAINICON"));
 }
 
 TApplication::~TApplication() {

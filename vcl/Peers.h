@@ -8,6 +8,7 @@
 #include "vcl/Graphics.h"
 #include "vcl/Types.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,8 @@ public:
     // The running executable's path.
     virtual String ExeName() const = 0;
     virtual void SetTitle(const String& title) = 0;
+    // The icon of the taskbar and of every window, as an icon file (.ico).
+    virtual void SetIcon(const std::vector<std::uint8_t>& iconFile) = 0;
     // Lower case as the desktop's locale has it.
     virtual String LowerCase(const String& text) const = 0;
     // Dispatches messages until Terminate.

@@ -1,13 +1,23 @@
 """The real program on a real X server with a window manager: how the window manager sees
-the main window, and every way of ending the program."""
+the main window and the icon both windows carry, and every way of ending the program.
+
+usage: test_main_window_desktop.py PROGRAM ICON_MAP"""
+import os
 import subprocess
 import sys
 import time
 import unittest
 
+from Xlib import Xatom
+from Xlib import display as xdisplay
+
 from desktop import Desktop
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"))
+import icon_picture  # noqa: E402
+
 PROGRAM = sys.argv.pop(1)
+ICON_MAP = sys.argv.pop(1)
 TITLE = "Тонелла для гитары версия 1.0b"
 QUIET_AUDIO = {"SDL_AUDIODRIVER": "dummy"}
 
@@ -76,6 +86,41 @@ class MainWindowOnADesktop(unittest.TestCase):
         time.sleep(0.4)
         self.desktop.run("xdotool", "key", "Down", "Return")
         return self.desktop.wait_window("О программе")
+
+    def window_icons(self, window):
+        """The images of a window's _NET_WM_ICON: {(width, height): [ARGB, ...]}."""
+        connection = xdisplay.Display(self.desktop.display)
+        try:
+            prop = connection.create_resource_object("window", int(window, 0)).get_full_property(
+                connection.intern_atom("_NET_WM_ICON"), Xatom.CARDINAL)
+        finally:
+            connection.close()
+        values = list(prop.value) if prop else []
+        icons = {}
+        while len(values) >= 2:
+            width, height = values[:2]
+            icons[(width, height)] = values[2:2 + width * height]
+            values = values[2 + width * height:]
+        return icons
+
+    def test_both_windows_carry_the_icon(self):
+        expected = []
+        for row in icon_picture.read_map(ICON_MAP):
+            for index in row:
+                if index is None:
+                    expected.append(None)
+                else:
+                    r, g, b = icon_picture.PALETTE[index]
+                    expected.append(0xFF000000 | r << 16 | g << 8 | b)
+        for window in (self.window, self.open_about()):
+            with self.subTest(window=window):
+                icons = self.window_icons(window)
+                self.assertIn((32, 32), icons)
+                # Transparent pixels may keep any colour, but no opacity.
+                got = [None if argb >> 24 == 0 else argb for argb in icons[(32, 32)]]
+                wrong = [(i % 32, i // 32, got[i], expected[i])
+                         for i in range(32 * 32) if got[i] != expected[i]]
+                self.assertEqual(wrong[:8], [], "(x, y, ARGB shown, ARGB of the picture)")
 
     def visible(self, title):
         found = self.desktop.run("xdotool", "search", "--onlyvisible", "--name", title, check=False)

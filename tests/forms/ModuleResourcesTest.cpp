@@ -1,8 +1,13 @@
 // The executable's own resources, looked up by type, name and language as the program and
 // the sound service look them up.
+#include "vcl/Forms.h"
+#include "vcl/IconResource.h"
 #include "vcl/Resources.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -50,4 +55,32 @@ TEST(ModuleResources, MissingResourcesAreNotFound) {
     EXPECT_EQ(FindResourceA(HInstance, MAKEINTRESOURCEA(1), "WAVE"), nullptr);
     EXPECT_EQ(FindResourceA(nullptr, "CLIP1", "WAVE"), nullptr);
     EXPECT_EQ(SizeofResource(HInstance, nullptr), 0u);
+}
+
+TEST(ApplicationIcon, IconFileIsPutTogetherFromTheGroupAndItsImage) {
+    QFile file(ICON_FILE);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<std::uint8_t> icon = vcl::LoadIconFile(HInstance, "MAINICON");
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(icon.data()), qsizetype(icon.size())),
+              file.readAll());
+    EXPECT_TRUE(vcl::LoadIconFile(HInstance, "NOICON").empty());
+    EXPECT_TRUE(vcl::LoadIconFile(HInstance, "TFORM1").empty()) << "a data resource is no icon";
+    EXPECT_TRUE(vcl::LoadIconFile(nullptr, "MAINICON").empty());
+}
+
+TEST(ApplicationIcon, ApplicationObjectGivesWindowsTheModulesIcon) {
+    QApplication::setWindowIcon(QIcon());
+    vcl::TApplication application;
+    QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(32, 32));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "outside the frame";
+    EXPECT_EQ(qAlpha(image.pixel(31, 31)), 0) << "outside the frame";
+    EXPECT_EQ(image.pixel(0, 3), qRgb(0, 0, 0)) << "outline";
+    EXPECT_EQ(image.pixel(1, 4), qRgb(0xFF, 0xFF, 0xFF)) << "highlight";
+    EXPECT_EQ(image.pixel(30, 20), qRgb(0x80, 0x80, 0x80)) << "shadow";
+    EXPECT_EQ(image.pixel(2, 20), qRgb(0xC0, 0xC0, 0xC0)) << "face";
+    EXPECT_EQ(image.pixel(5, 7), qRgb(0, 0x80, 0)) << "grid";
+    EXPECT_EQ(image.pixel(4, 7), qRgb(0, 0, 0)) << "screen";
 }

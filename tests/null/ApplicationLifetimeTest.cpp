@@ -3,7 +3,11 @@
 // exception that escapes a handler.
 #include "NullProgramFixture.h"
 
+#include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <vector>
 #include <string>
 
 class ApplicationLifetime : public NullProgram {
@@ -194,6 +198,16 @@ TEST_F(ExceptionReport, TheTitleFollowsTheExecutableName) {
     // The first letter as it is, the rest in lower case.
     EXPECT_EQ(Application->Title(), "null_backend_rule_tests");
     EXPECT_EQ(platform::Title(), Application->Title());
+}
+
+TEST_F(ExceptionReport, TheApplicationGivesThePlatformTheModulesIcon) {
+    // The icon file as the resource list builds it, beside the module's own copy.
+    std::ifstream built(ICON_FILE, std::ios::binary);
+    ASSERT_TRUE(built) << ICON_FILE;
+    const std::vector<std::uint8_t> expected((std::istreambuf_iterator<char>(built)),
+                                             std::istreambuf_iterator<char>());
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(platform::ApplicationIcon(), expected);
 }
 
 TEST_F(ExceptionReport, AHandlerExceptionShowsOneBoxAndTheProgramGoesOn) {

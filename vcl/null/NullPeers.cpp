@@ -330,6 +330,8 @@ void NullApplicationPeer::ShowErrorBox(const String& caption, const String& text
 void NullApplicationPeer::Reset() {
     if (running_)
         throw std::logic_error("the platform cannot be reset while the event loop runs");
+    title_.clear();
+    icon_.clear();
     errorBoxes_.clear();
     posted_.clear();
     quit_ = false;

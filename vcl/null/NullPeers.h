@@ -175,6 +175,7 @@ class NullApplicationPeer : public backend::ApplicationPeer {
 public:
     String ExeName() const override;
     void SetTitle(const String& title) override { title_ = title; }
+    void SetIcon(const std::vector<std::uint8_t>& iconFile) override { icon_ = iconFile; }
     // The null platform's locale is the C locale: only ASCII letters have a lower case.
     String LowerCase(const String& text) const override;
     void Run() override;
@@ -182,6 +183,7 @@ public:
     void ShowErrorBox(const String& caption, const String& text) override;
 
     const String& Title() const { return title_; }
+    const std::vector<std::uint8_t>& Icon() const { return icon_; }
     const std::vector<ErrorBox>& ErrorBoxes() const { return errorBoxes_; }
     void Post(std::function<void()> action) { posted_.push_back(std::move(action)); }
     bool Running() const { return running_; }
@@ -190,6 +192,7 @@ public:
 
 private:
     String title_;
+    std::vector<std::uint8_t> icon_;
     std::vector<ErrorBox> errorBoxes_;
     std::deque<std::function<void()>> posted_;
     bool running_ = false;

@@ -68,6 +68,10 @@ const String& Title() {
     return Platform().Application().Title();
 }
 
+const std::vector<std::uint8_t>& ApplicationIcon() {
+    return Platform().Application().Icon();
+}
+
 const std::vector<ErrorBox>& ErrorBoxes() {
     return Platform().Application().ErrorBoxes();
 }

@@ -83,6 +83,8 @@ const TCustomForm* ActiveForm();
 
 // The application's title as the platform was given it, and every error box shown so far.
 const String& Title();
+// The application icon the layer gave the platform, as an icon file; empty if none.
+const std::vector<std::uint8_t>& ApplicationIcon();
 const std::vector<ErrorBox>& ErrorBoxes();
 
 // Input, as the platform delivers it; each reaches the layer as one event. Input goes only to a

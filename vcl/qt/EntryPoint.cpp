@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
     }
     QApplication qtApp(argc, argv);
     display.Release();
+#ifdef TONELLA_DESKTOP_FILE_NAME
+    // The desktop entry the windows belong to, for the desktop's icon and name of them.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TONELLA_DESKTOP_FILE_NAME));
+#endif
     // The style caches pixmaps of the controls it draws, keyed by palette, up to 10 MB by
     // default; every change of the window's colour makes a new palette and so new keys, and
     // the cache filled with pixmaps never drawn again. The window is small enough to draw

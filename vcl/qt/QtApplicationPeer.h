@@ -9,6 +9,7 @@ class QtApplicationPeer : public backend::ApplicationPeer {
 public:
     String ExeName() const override;
     void SetTitle(const String& title) override;
+    void SetIcon(const std::vector<std::uint8_t>& iconFile) override;
     String LowerCase(const String& text) const override;
     void Run() override;
     void Terminate() override;

@@ -127,9 +127,11 @@ class Desktop:
                               timeout=30, preexec_fn=die_with_parent)
 
     def start(self, program, extra_env=None):
+        """Starts `program`, a path or a command line as a list, on this desktop."""
         env = dict(self.env, **(extra_env or {}))
         self.stderr = tempfile.TemporaryFile(mode="w+")
-        return self._spawn([program], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
+        args = [program] if isinstance(program, (str, os.PathLike)) else list(program)
+        return self._spawn(args, env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
 
     def wait_window(self, title, timeout=15):
         out = self.run("xdotool", "search", "--sync", "--onlyvisible", "--name", title).stdout.split()

@@ -4,8 +4,9 @@ AppStream metadata and the manual page; each checked by the desktop's own valida
 there is one, and the icon images pixel by pixel against the icon's pixel map. The Debian
 package cpack makes holds the same files, with the control fields the package needs.
 
-usage: check_install.py CMAKE BUILD_DIR ICON_MAP APP_ID"""
+usage: check_install.py CMAKE BUILD_DIR ICON_MAP APP_ID PACKAGE"""
 import configparser
+import gzip
 import os
 import struct
 import subprocess
@@ -18,8 +19,8 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"))
 import icon_picture  # noqa: E402
 
-CMAKE, BUILD_DIR, ICON_MAP, APP_ID = sys.argv[1:5]
-del sys.argv[1:5]
+CMAKE, BUILD_DIR, ICON_MAP, APP_ID, PACKAGE = sys.argv[1:6]
+del sys.argv[1:6]
 
 
 def read_png(path):
@@ -129,12 +130,7 @@ class Installation(unittest.TestCase):
         self.assertTrue(captions and all(c.text.strip() for c in captions))
 
     def test_debian_package_holds_the_installation(self):
-        cpack = os.path.join(os.path.dirname(CMAKE), "cpack")
-        out = os.path.join(self.folder.name, "package")
-        subprocess.run([cpack, "-G", "DEB", "-B", out, "--config",
-                        os.path.join(BUILD_DIR, "CPackConfig.cmake")],
-                       check=True, capture_output=True, timeout=300)
-        package = os.path.join(out, "tonella_1.0~b_amd64.deb")
+        package = PACKAGE
         fields = subprocess.run(["dpkg-deb", "-f", package], check=True, capture_output=True,
                                 text=True).stdout
         control = dict(line.split(": ", 1) for line in fields.splitlines() if ": " in line
@@ -142,7 +138,8 @@ class Installation(unittest.TestCase):
         self.assertEqual((control["Package"], control["Version"], control["Architecture"]),
                          ("tonella", "1.0~b", "amd64"))
         depends = control["Depends"]
-        for needed in ("libqt6widgets6", "libpulse0", "libmpg123-0", "qt6-qpa-plugins"):
+        for needed in ("libqt6widgets6", "libpulse0", "libmpg123-0", "qt6-qpa-plugins",
+                       "fonts-wine"):
             self.assertIn(needed, depends)
         listing = subprocess.run(["dpkg-deb", "-c", package], check=True, capture_output=True,
                                  text=True).stdout
@@ -153,11 +150,31 @@ class Installation(unittest.TestCase):
         self.assertEqual(packaged, installed)
 
     def test_manual_page_renders_without_warnings(self):
+        with gzip.open(self.path("share", "man", "man1", "tonella.1.gz")) as page:
+            source = page.read()
         # -k: through preconv, as man reads a page in UTF-8.
-        run = subprocess.run(["groff", "-k", "-man", "-Tutf8", "-ww", "-z",
-                              self.path("share", "man", "man1", "tonella.1")],
-                             capture_output=True, text=True, timeout=30)
-        self.assertEqual((run.returncode, run.stderr), (0, ""))
+        run = subprocess.run(["groff", "-k", "-man", "-Tutf8", "-ww", "-z"], input=source,
+                             capture_output=True, timeout=30)
+        self.assertEqual((run.returncode, run.stderr), (0, b""))
+
+    def test_package_documents_are_debian_s_own(self):
+        doc = self.path("share", "doc", "tonella")
+        with open(os.path.join(doc, "copyright"), encoding="utf-8") as f:
+            copyright_text = f.read()
+        self.assertRegex(copyright_text, r"\nCopyright: 2026 \S")
+        self.assertIn("All rights reserved", copyright_text)
+        # Compressed without a name or time stamp: the same sources give the same bytes.
+        for packed in (os.path.join(doc, "changelog.gz"),
+                       self.path("share", "man", "man1", "tonella.1.gz")):
+            with open(packed, "rb") as f:
+                header = f.read(10)
+            with self.subTest(file=os.path.basename(packed)):
+                self.assertEqual(header[:3], b"\x1f\x8b\x08")
+                self.assertEqual(header[3] & 0x08, 0, "the original name is kept")
+                self.assertEqual(header[4:8], bytes(4), "a time stamp is kept")
+        with gzip.open(os.path.join(doc, "changelog.gz"), "rt", encoding="utf-8") as f:
+            first = f.readline()
+        self.assertEqual(first, "tonella (1.0~b) unstable; urgency=medium\n")
 
 
 if __name__ == "__main__":

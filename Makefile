@@ -1,23 +1,34 @@
 # Two entry points: `make run` builds and starts the program, `make test` builds
-# and runs every test. Both install what is missing first.
+# and runs every test. Both install what is missing first: `make run` only what building and
+# running the program takes, `make test` the test tools as well.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-asan test-loaded stress bench fuzz format clean deb
+.PHONY: all deps run-deps configure run-configure build run test test-asan test-loaded stress bench fuzz format clean deb
 
 all: build
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
+
+run-deps:
+	@scripts/install-deps.sh run
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONELLA_TESTS=ON >/dev/null
+
+# The program alone: the tests and benchmarks are left out of the build folder's
+# configuration until `make test` puts them back.
+run-configure: run-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONELLA_TESTS=OFF >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program, its fallback sound module and the tools that build its resources, nothing else.
+run: run-configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tonella
 	./$(BUILD)/tonella
 
 # Everything but the long stress runs, which `make stress` runs.
@@ -62,6 +73,7 @@ format:
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
-# The Debian package of the installation, in the build folder.
-deb: build
+# The Debian package of the installation, in the build folder, from the program's own
+# configuration: cpack builds the program and its installed files first.
+deb: run-configure
 	cd $(BUILD) && cpack -G DEB

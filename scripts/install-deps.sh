@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests use.
+# Installs the Debian packages a command needs:
+#   install-deps.sh run    building the program, its Debian package, and running it
+#   install-deps.sh test   that, and what the tests, benchmarks and fuzzers add (the default)
 # Runs apt-get only when something is missing; as root directly, otherwise via sudo.
 set -euo pipefail
 
-packages=(
-    build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
-    qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins libgl-dev libxcb1-dev
+set_name=${1:-test}
+
+# The compiler and build tools, the libraries the program links (their -dev packages), the
+# MP3 encoder the note clips are made with, and at run time Qt's X11 platform plugin and the
+# faces fonts-wine gives the forms' MS Sans Serif.
+run_packages=(
+    build-essential cmake pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
+    libpulse-dev libsdl2-dev libmpg123-dev libmp3lame-dev zlib1g-dev
     fonts-wine
-    libpulse-dev libsdl2-dev libmpg123-dev libmp3lame-dev libpipewire-0.3-dev
+)
+
+# The tests' compilers and libraries, the private desktops and sound servers they start, and
+# the tools they check the program's output and the installation with.
+test_packages=(
+    clang libclang-rt-14-dev clang-format
+    libqt6test6 libpipewire-0.3-dev
     mpg123 ffmpeg sox libsox-fmt-pulse
     xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
     pulseaudio pulseaudio-utils
@@ -15,9 +29,15 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-numpy python3-xlib
     stress-ng gdb
-    desktop-file-utils appstream groff-base zlib1g-dev
+    desktop-file-utils appstream groff-base lintian
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
 )
+
+case "$set_name" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

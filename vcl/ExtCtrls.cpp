@@ -4,6 +4,8 @@
 #include "vcl/Peers.h"
 #include "vcl/PropertyTable.h"
 
+#include <string>
+
 namespace vcl {
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {
@@ -39,7 +41,12 @@ const TPropertyTable& TTimer::Properties() const {
             .Value("Enabled", &TTimer::Enabled, &TDefinitionValue::AsBoolean)
             .Value("Interval", &TTimer::Interval,
                    [](const TDefinitionValue& value) {
-                       return static_cast<unsigned>(value.AsInteger());
+                       // A period is a count of milliseconds: a negative one would wrap round
+                       // to about 49 days.
+                       const int ms = value.AsInteger();
+                       if (ms < 0)
+                           throw EReadError("Interval " + std::to_string(ms) + " is out of range");
+                       return static_cast<unsigned>(ms);
                    })
             .Handler("OnTimer", &TTimer::OnTimer)
             // The design-time position of the timer's icon: not shown at run time.

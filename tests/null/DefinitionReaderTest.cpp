@@ -206,6 +206,9 @@ TEST_F(DefinitionReader, FaultsNameTheFileAndLine) {
         {"control property of a timer",
          "object P: TProbeForm\n  object T: TTimer\n    Caption = 'x'\n  end\nend\n", 3,
          "probe.dfm:3: unknown property Caption of T: TTimer"},
+        {"negative timer interval",
+         "object P: TProbeForm\n  object T: TTimer\n    Interval = -5\n  end\nend\n", 3,
+         "probe.dfm:3: Interval -5 is out of range"},
         // Values a property refuses.
         {"value of the wrong kind",
          "object P: TProbeForm\n  Caption = 'x'\n  ClientWidth = 'wide'\nend\n", 3,

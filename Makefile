@@ -76,4 +76,5 @@ clean:
 # The Debian package of the installation, in the build folder, from the program's own
 # configuration: cpack builds the program and its installed files first.
 deb: run-configure
+	@scripts/install-deps.sh deb
 	cd $(BUILD) && cpack -G DEB

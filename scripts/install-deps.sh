@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a command needs:
-#   install-deps.sh run    building the program, its Debian package, and running it
-#   install-deps.sh test   that, and what the tests, benchmarks and fuzzers add (the default)
+#   install-deps.sh run    building and running the program
+#   install-deps.sh deb    that, and what building its Debian package adds
+#   install-deps.sh test   all of that, and what the tests, benchmarks and fuzzers add (the default)
 # Runs apt-get only when something is missing; as root directly, otherwise via sudo.
 set -euo pipefail
 
@@ -19,6 +20,12 @@ run_packages=(
 
 # The tests' compilers and libraries, the private desktops and sound servers they start, and
 # the tools they check the program's output and the installation with.
+# CPack reads each installed file's type with file(1) before dpkg-shlibdeps computes the
+# package's dependencies.
+package_packages=(
+    file
+)
+
 test_packages=(
     clang libclang-rt-14-dev clang-format
     libqt6test6 libpipewire-0.3-dev
@@ -35,8 +42,9 @@ test_packages=(
 
 case "$set_name" in
     run) packages=("${run_packages[@]}") ;;
-    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+    deb) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [run|deb|test]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -15,6 +15,8 @@
 // resource compiler); the version block stores its strings as UTF-16.
 //
 // usage: embed_resources LIST OUTPUT.cpp SEARCH_DIR...
+#include "little_endian.h"
+
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -56,16 +58,6 @@ std::string TypeId(const std::string& type) {
         {"ICON", "3"}, {"RCDATA", "10"}, {"GROUP_ICON", "14"}, {"VERSIONINFO", "16"}};
     auto it = ids.find(type);
     return it == ids.end() ? type : it->second;
-}
-
-void Put16(std::string& out, unsigned v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8 & 0xFF);
-}
-
-void Put32(std::string& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
 }
 
 unsigned Get16(const std::string& in, std::size_t at) {

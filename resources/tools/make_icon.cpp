@@ -7,6 +7,8 @@
 // "pixels" come 32 rows of 32 characters, top row first.
 //
 // usage: make_icon MAP.txt OUTPUT.ico [SCALE:OUTPUT.png...]
+#include "little_endian.h"
+
 #include <zlib.h>
 
 #include <array>
@@ -106,16 +108,6 @@ std::vector<int> ReadMap(const std::string& path) {
     if (pixels.size() != kSize * kSize)
         Fail(path, "the picture needs " + std::to_string(kSize) + " rows");
     return pixels;
-}
-
-void Put16(std::string& out, unsigned v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8 & 0xFF);
-}
-
-void Put32(std::string& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
 }
 
 // The icon file: its directory with one entry, then the image as a device-independent bitmap

@@ -34,22 +34,9 @@ TEST_F(RepeatRule, EventsMoveTheTimersAsTheStateTableSays) {
     for (const Step& step : kSteps) {
         SCOPED_TRACE("step " + std::to_string(index++));
         calls.clear();
-        switch (step.event) {
-        case Event::PressTicked:
-            SetBox(true);
-            Press(step.string);
-            break;
-        case Event::PressClear:
-            SetBox(false);
-            Press(step.string);
-            break;
-        case Event::Tick:
-            StringTimer(step.string)->Tick();
-            break;
-        case Event::ToggleBox:
-            SetBox(!Form1->CheckBox1->Checked);
-            break;
-        }
+        PerformRepeatStep(
+            step, [this](int n) { Press(n); }, [this](bool ticked) { SetBox(ticked); },
+            [this](int n) { StringTimer(n)->Tick(); });
         ExpectRepeatStep(step, calls);
     }
 }

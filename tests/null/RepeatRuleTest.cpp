@@ -62,22 +62,9 @@ TEST_F(RepeatRule, EventsMoveTheTimersAsTheStateTableSays) {
     for (const Step& step : kSteps) {
         SCOPED_TRACE("step " + std::to_string(index++));
         calls.clear();
-        switch (step.event) {
-        case Event::PressTicked:
-            SetBox(true);
-            Press(step.string);
-            break;
-        case Event::PressClear:
-            SetBox(false);
-            Press(step.string);
-            break;
-        case Event::Tick:
-            TickOf(step.string);
-            break;
-        case Event::ToggleBox:
-            SetBox(!Form1->CheckBox1->Checked);
-            break;
-        }
+        PerformRepeatStep(
+            step, [this](int n) { Press(n); }, [this](bool ticked) { SetBox(ticked); },
+            [this](int n) { TickOf(n); });
         ExpectRepeatStep(step, calls);
         // The platform runs exactly the timers the form has enabled.
         EXPECT_EQ(RunningTimers(), step.after);

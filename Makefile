@@ -5,7 +5,10 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps run-deps configure run-configure build run test test-asan test-loaded stress bench fuzz format clean deb
+WIN32_BUILD ?= build-win32
+WIN64_BUILD ?= build-win64
+
+.PHONY: all deps run-deps configure run-configure build run test test-asan test-loaded stress bench fuzz format clean deb windows win32 win64 host-tools
 
 all: build
 
@@ -31,19 +34,40 @@ run: run-configure
 	@cmake --build $(BUILD) -j $(JOBS) --target tonella
 	./$(BUILD)/tonella
 
-# Everything but the long stress runs, which `make stress` runs.
-test: build
+# The program for Windows, cross-compiled with mingw-w64: $(WIN32_BUILD)/tonella.exe (32-bit)
+# and $(WIN64_BUILD)/tonella.exe (64-bit). The tools that make the note clips and the icon run
+# here, so they are built first in the Linux build folder and the Windows builds use them.
+windows: win32 win64
+
+host-tools: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target make_clips make_icon
+
+win32: host-tools
+	@cmake -S . -B $(WIN32_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake \
+		-DTONELLA_HOST_TOOLS_DIR=$(abspath $(BUILD)) >/dev/null
+	@cmake --build $(WIN32_BUILD) -j $(JOBS)
+
+win64: host-tools
+	@cmake -S . -B $(WIN64_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
+		-DTONELLA_HOST_TOOLS_DIR=$(abspath $(BUILD)) >/dev/null
+	@cmake --build $(WIN64_BUILD) -j $(JOBS)
+
+# Everything but the long stress runs, which `make stress` runs; the Windows group checks both
+# Windows executables and runs the 64-bit one under Wine.
+test: build windows
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE stress
 
 # The whole suite while stress-ng keeps every core busy, as on a machine doing other work.
-test-loaded: build
+test-loaded: build windows
 	cd $(BUILD) && { stress-ng --cpu 4 --quiet & load=$$!; \
 		trap 'kill $$load; wait $$load' EXIT; ctest --output-on-failure -j $(JOBS) -LE stress; }
 
 # The same suite with every target built with the address and undefined-behaviour sanitizers,
 # in a folder of its own; the options the tests run with are set for ctest there, in
 # cmake/SanitizerTestEnvironment.cmake.in, so a plain ctest in build-asan runs them the same way.
-test-asan: deps
+test-asan: deps windows
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONELLA_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE stress
@@ -71,7 +95,7 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN32_BUILD) $(WIN64_BUILD)
 
 # The Debian package of the installation, in the build folder, from the program's own
 # configuration: cpack builds the program and its installed files first.

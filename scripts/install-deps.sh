@@ -37,7 +37,8 @@ test_packages=(
     python3 python3-numpy python3-xlib
     stress-ng gdb
     desktop-file-utils appstream groff-base lintian
-    g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+    wine wine64 python3-pefile locales
 )
 
 case "$set_name" in
@@ -47,17 +48,28 @@ case "$set_name" in
     *) echo "usage: $0 [run|deb|test]" >&2; exit 2 ;;
 esac
 
+# The Windows group runs the program under Wine in a Russian locale (code page 1251).
+ensure_russian_locale() {
+    [ "$set_name" = test ] || return 0
+    locale -a 2>/dev/null | grep -qx 'ru_RU.utf8' && return 0
+    echo "Generating the ru_RU.UTF-8 locale"
+    "${sudo[@]}" sed -i 's/^# *ru_RU.UTF-8 UTF-8/ru_RU.UTF-8 UTF-8/' /etc/locale.gen
+    "${sudo[@]}" locale-gen
+}
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+ensure_russian_locale

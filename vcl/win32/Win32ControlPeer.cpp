@@ -1,0 +1,126 @@
+#include "vcl/win32/Win32ControlPeer.h"
+
+#include "vcl/win32/Win32Conversions.h"
+
+namespace vcl::win32 {
+
+namespace {
+
+// The property that marks one of the program's windows and leads to its peer.
+constexpr wchar_t kPeerProperty[] = L"vcl.peer";
+
+} // namespace
+
+Win32WindowPeer::Win32WindowPeer(HWND window) : window_(window) {
+    if (!window_)
+        throw EOutOfResources("Cannot create a window");
+    SetPropW(window_, kPeerProperty, this);
+}
+
+Win32WindowPeer::~Win32WindowPeer() {
+    // A control inside a group box went with the group box's window already.
+    if (IsWindow(window_) && GetPropW(window_, kPeerProperty) == this) {
+        RemovePropW(window_, kPeerProperty);
+        DestroyWindow(window_);
+    }
+    if (font_)
+        DeleteObject(font_);
+    if (ownsBrush_)
+        DeleteObject(brush_);
+}
+
+Win32WindowPeer* Win32WindowPeer::FromHandle(HWND window) {
+    return window ? static_cast<Win32WindowPeer*>(GetPropW(window, kPeerProperty)) : nullptr;
+}
+
+HBRUSH Win32WindowPeer::PrepareColors(HDC dc) const {
+    SetTextColor(dc, textColor_);
+    SetBkMode(dc, TRANSPARENT);
+    return brush_ ? brush_ : GetSysColorBrush(COLOR_BTNFACE);
+}
+
+bool Win32WindowPeer::ChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+    case WM_COMMAND:
+        if (Win32WindowPeer* peer = FromHandle(reinterpret_cast<HWND>(lParam))) {
+            // Nothing may follow: the handler may free the control and its peer.
+            peer->Command(HIWORD(wParam));
+            result = 0;
+            return true;
+        }
+        return false;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        if (Win32WindowPeer* peer = FromHandle(reinterpret_cast<HWND>(lParam))) {
+            result = reinterpret_cast<LRESULT>(peer->PrepareColors(reinterpret_cast<HDC>(wParam)));
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+TSize Win32WindowPeer::MeasureText(const String& text, const TFont& font) {
+    HDC dc = GetDC(nullptr);
+    HFONT handle = CreateFontOf(font);
+    HGDIOBJ previous = SelectObject(dc, handle);
+    std::wstring wide = ToWide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    DeleteObject(handle);
+    ReleaseDC(nullptr, dc);
+    return {static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
+}
+
+int Win32WindowPeer::NextControlId() {
+    // Above the dialog manager's IDOK and IDCANCEL, which Enter and Escape send on their own.
+    static int next = 100;
+    return next < 0x7FFF ? next++ : (next = 100);
+}
+
+void Win32WindowPeer::ApplyFont(const TFont& font) {
+    HFONT previous = font_;
+    font_ = CreateFontOf(font);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    if (previous)
+        DeleteObject(previous);
+    textColor_ = ToColorRef(font.Color);
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Win32WindowPeer::ApplyColor(TColor color) {
+    if (ownsBrush_)
+        DeleteObject(brush_);
+    ownsBrush_ = !IsSystemColor(color);
+    brush_ = ownsBrush_ ? CreateSolidBrush(ToColorRef(color))
+                        : GetSysColorBrush(SystemColorIndex(color));
+    Repaint();
+}
+
+void Win32WindowPeer::SetStyle(LONG_PTR bits, bool on) {
+    LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+    SetWindowLongPtrW(window_, GWL_STYLE, on ? style | bits : style & ~bits);
+}
+
+void Win32WindowPeer::Repaint() const {
+    RedrawWindow(window_, nullptr, nullptr,
+                 RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void SetWindowCaption(HWND window, const String& text) {
+    SetWindowTextW(window, ToWide(text).c_str());
+}
+
+void FocusControl(HWND control) {
+    HWND root = GetAncestor(control, GA_ROOT);
+    if (root && root != control)
+        SendMessageW(root, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    else
+        SetFocus(control);
+}
+
+} // namespace vcl::win32

@@ -73,7 +73,9 @@ TSize Win32WindowPeer::MeasureText(const String& text, const TFont& font) {
     SelectObject(dc, previous);
     DeleteObject(handle);
     ReleaseDC(nullptr, dc);
-    return {static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
+    // The platform's text box takes in the overhang of a face made bold or italic from a
+    // regular one (a bitmap face such as MS Sans Serif): a pixel past the last character.
+    return {static_cast<int>(size.cx + metrics.tmOverhang), static_cast<int>(metrics.tmHeight)};
 }
 
 int Win32WindowPeer::NextControlId() {

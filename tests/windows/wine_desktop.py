@@ -1,0 +1,177 @@
+"""The program under Wine for the Windows group: a private X server (Xvfb, no window manager:
+Wine places and activates its windows itself), the test run's Wine prefix, and helpers that read
+the program's windows with the platform's own calls (wine_probe.exe), send keys and clicks with
+xdotool and read the screen's pixels. Every process, Wine's wineserver and services included, is
+ended when the block ends."""
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from child_processes import _live_groups, die_with_parent  # noqa: E402
+from wine_prefix import end_wineserver, wine_env  # noqa: E402
+
+SCREEN = (1024, 768)
+START_SECONDS = 60
+MAIN_TITLE = "Тонелла для гитары версия 1.0b"
+ABOUT_TITLE = "О программе"
+
+
+class WineDesktop:
+    def __init__(self, prefix_state, probe, extra_env=None):
+        with open(prefix_state) as f:
+            self.prefix = f.read().strip()
+        self.probe_exe = probe
+        self.extra_env = extra_env or {}
+        self.group = None
+        self.processes = []
+
+    def __enter__(self):
+        try:
+            self._start_x()
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def _spawn(self, args, **popen_args):
+        process = subprocess.Popen(args, preexec_fn=die_with_parent,
+                                   process_group=self.group or 0, **popen_args)
+        if self.group is None:
+            self.group = process.pid
+            _live_groups.add(process.pid)
+        self.processes.append(process)
+        return process
+
+    def _start_x(self):
+        read_fd, write_fd = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                     "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
+                    pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise AssertionError("Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(wine_env(self.prefix), DISPLAY=self.display, **self.extra_env)
+
+    def __exit__(self, *exc):
+        # Wine's processes (the program, wineserver, its services) first, then the X server.
+        if self.prefix:
+            end_wineserver(self.prefix)
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    pass
+        if self.group is not None:
+            try:
+                os.killpg(self.group, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            _live_groups.discard(self.group)
+        for process in self.processes:
+            process.wait()
+        if getattr(self, "stderr", None) is not None:
+            self.stderr.close()
+
+    def start(self, exe, title=MAIN_TITLE):
+        """Starts a Windows executable under wine64 and waits for its window of that title."""
+        self.stderr = tempfile.TemporaryFile(mode="w+")
+        self.program = self._spawn(["wine", exe], env=self.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=self.stderr)
+        window = self.wait_for(lambda: self.window(title), START_SECONDS,
+                               f"the window '{title}' did not appear")
+        self.focus(title)
+        return window
+
+    def focus(self, title):
+        """Gives the X input focus to the window of that title, as a window manager does for
+        the window the user works in; with none running, keys would go where the pointer is."""
+        self.xdotool("search", "--sync", "--name", f"^{title}$", "windowfocus", "--sync")
+        time.sleep(0.3)
+
+    def run_probe(self):
+        # Into a file, not a pipe: a wineserver the probe starts would hold a pipe open.
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(["wine", self.probe_exe], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=out, stderr=subprocess.DEVNULL, timeout=60,
+                           preexec_fn=die_with_parent)
+            out.seek(0)
+            return json.loads(out.read().decode("utf-8"))["windows"]
+
+    def window(self, title):
+        """The visible top-level window of that title, as the probe reads it, or None."""
+        for window in self.run_probe():
+            if window["text"] == title:
+                return window
+        return None
+
+    def wait_for(self, condition, timeout, what):
+        deadline = time.monotonic() + timeout
+        while True:
+            if self.program.poll() is not None:
+                raise AssertionError(f"the program ended with {self.program.returncode}")
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise AssertionError(what)
+            time.sleep(0.2)
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=30,
+                       stdin=subprocess.DEVNULL, capture_output=True, preexec_fn=die_with_parent)
+
+    def key(self, *keys):
+        for key in keys:
+            self.xdotool("key", "--delay", "60", key)
+            time.sleep(0.15)
+
+    def click(self, x, y):
+        self.xdotool("mousemove", "--sync", str(x), str(y))
+        time.sleep(0.1)
+        self.xdotool("click", "1")
+
+    def click_control(self, window, control):
+        """Clicks the middle of a control of the window."""
+        left, top, width, height = control["rect"]
+        self.click(window["client"][0] + left + width // 2, window["client"][1] + top + height // 2)
+
+    def screen(self):
+        """The screen as an array of rows of RGB pixels."""
+        raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=self.env,
+                             capture_output=True, check=True, timeout=60,
+                             preexec_fn=die_with_parent).stdout
+        return np.frombuffer(raw, dtype=np.uint8).reshape(SCREEN[1], SCREEN[0], 3)
+
+    def end(self):
+        """Ends the program with the close request of its main window."""
+        self.key("alt+F4")
+        try:
+            return self.program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            return None
+
+
+def control(window, text, cls=None):
+    for child in window["children"]:
+        if child["text"] == text and (cls is None or child["class"].lower() == cls.lower()):
+            return child
+    raise AssertionError(f"no control '{text}' in {window['text']}")
+
+
+def focused(window):
+    for child in window["children"]:
+        if child["handle"] == window["focus"]:
+            return child["text"]
+    return None

@@ -1,0 +1,99 @@
+/* Reads the windows of the desktop it runs on through the system's own calls and prints them as
+ * one JSON object: every visible top-level window (the program's forms, message boxes, popup
+ * menus) with its caption, class, state, rectangles and focus, and the controls in it.
+ *
+ * usage: wine_probe.exe */
+#include <stdio.h>
+#include <windows.h>
+
+static void PrintString(const wchar_t* text) {
+    char utf8[4096];
+    int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, NULL, NULL);
+    putchar('"');
+    for (int i = 0; i < length - 1; ++i) {
+        unsigned char c = (unsigned char)utf8[i];
+        if (c == '"' || c == '\\')
+            printf("\\%c", c);
+        else if (c < 0x20)
+            printf("\\u%04x", c);
+        else
+            putchar(c);
+    }
+    putchar('"');
+}
+
+static void PrintRect(const char* name, RECT r) {
+    printf("\"%s\": [%ld, %ld, %ld, %ld]", name, r.left, r.top, r.right - r.left,
+           r.bottom - r.top);
+}
+
+static void PrintCommon(HWND window) {
+    wchar_t text[1024] = L"";
+    wchar_t className[256] = L"";
+    GetWindowTextW(window, text, 1024);
+    GetClassNameW(window, className, 256);
+    LONG style = GetWindowLongW(window, GWL_STYLE);
+    printf("\"handle\": %lu, \"text\": ", (unsigned long)(ULONG_PTR)window);
+    PrintString(text);
+    printf(", \"class\": ");
+    PrintString(className);
+    printf(", \"visible\": %s, \"enabled\": %s, \"style\": %ld, ", IsWindowVisible(window) ? "true" : "false",
+           IsWindowEnabled(window) ? "true" : "false", style);
+}
+
+static HWND topLevel;
+static int firstChild;
+
+static BOOL CALLBACK PrintChild(HWND child, LPARAM unused) {
+    (void)unused;
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(NULL, topLevel, (POINT*)&r, 2);
+    printf("%s{", firstChild ? "" : ", ");
+    firstChild = 0;
+    PrintCommon(child);
+    printf("\"parent\": %lu, \"id\": %d, \"checked\": %s, ",
+           (unsigned long)(ULONG_PTR)GetParent(child), GetDlgCtrlID(child),
+           SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? "true" : "false");
+    PrintRect("rect", r);
+    printf("}");
+    return TRUE;
+}
+
+static int firstWindow = 1;
+
+static BOOL CALLBACK PrintTopLevel(HWND window, LPARAM unused) {
+    (void)unused;
+    if (!IsWindowVisible(window))
+        return TRUE;
+    RECT frame, client;
+    POINT origin = {0, 0};
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    ClientToScreen(window, &origin);
+    GUITHREADINFO thread;
+    ZeroMemory(&thread, sizeof thread);
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, NULL), &thread);
+    printf("%s{", firstWindow ? "" : ", ");
+    firstWindow = 0;
+    PrintCommon(window);
+    PrintRect("frame", frame);
+    printf(", \"client\": [%ld, %ld, %ld, %ld], \"focus\": %lu, \"active\": %lu, "
+           "\"has_menu\": %s, \"children\": [",
+           origin.x, origin.y, client.right, client.bottom,
+           (unsigned long)(ULONG_PTR)thread.hwndFocus, (unsigned long)(ULONG_PTR)thread.hwndActive,
+           GetMenu(window) ? "true" : "false");
+    topLevel = window;
+    firstChild = 1;
+    EnumChildWindows(window, PrintChild, 0);
+    printf("]}");
+    return TRUE;
+}
+
+int main(void) {
+    printf("{\"windows\": [");
+    EnumWindows(PrintTopLevel, 0);
+    printf("]}\n");
+    return 0;
+}

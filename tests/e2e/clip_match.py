@@ -75,3 +75,32 @@ def starts_of_all_clips(output, clips):
     found = [(start, number) for number, clip in clips.items()
              for start in clip_starts(output, clip)]
     return sorted(found)
+
+
+def at_rate(samples, rate, clip_rate=44100):
+    """A clip's samples resampled (linearly) to a sound server's rate."""
+    times = np.arange(int(len(samples) * rate / clip_rate)) / rate
+    return np.interp(times, np.arange(len(samples)) / clip_rate, samples)
+
+
+def correlation(signal, pattern):
+    n = 1 << int(np.ceil(np.log2(len(signal) + len(pattern))))
+    return np.fft.irfft(np.fft.rfft(signal, n) * np.conj(np.fft.rfft(pattern, n)), n)[
+        :max(1, len(signal) - len(pattern) + 1)]
+
+
+def clip_onsets(recording, clip, rate, pattern_seconds=0.2, threshold=0.95, spacing=0.5):
+    """Where the clip starts in a recording at the given rate: the peaks of the normalised
+    correlation with its first pattern_seconds (which a cut does not reach), each at least
+    spacing seconds (half a second unless told) apart."""
+    pattern = clip[:int(pattern_seconds * rate)]
+    raw = correlation(recording, pattern)
+    energy = np.convolve(recording ** 2, np.ones(len(pattern)), "valid")[:len(raw)]
+    score = raw / (np.sqrt(np.maximum(energy, 1e-12)) * np.linalg.norm(pattern))
+    onsets = []
+    for index in np.argsort(score)[::-1]:
+        if score[index] < threshold:
+            break
+        if all(abs(index - o) > spacing * rate for o in onsets):
+            onsets.append(int(index))
+    return sorted(onsets)

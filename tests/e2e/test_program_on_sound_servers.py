@@ -27,7 +27,6 @@ from fundamental_estimate import cents, estimate_fundamental  # noqa: E402
 SERVER = {"pulseaudio": PulseServer, "pipewire": PipeWireServer}[sys.argv.pop(1)]
 PROGRAM = sys.argv.pop(1)
 CLIP_PATHS = [sys.argv.pop(1) for _ in range(6)]
-CLIP_RATE = 44100
 SINK_RATE = 48000
 # Longer than the longest clip (1.41 s), so each clip sounds whole.
 GAP = 1.7
@@ -36,34 +35,12 @@ CENTS_LIMIT = 10
 
 def setUpModule():
     global CLIPS
-    CLIPS = {n: at_sink_rate(clip_match.played_content(p)) for n, p in enumerate(CLIP_PATHS, 1)}
+    CLIPS = {n: clip_match.at_rate(clip_match.played_content(p), SINK_RATE)
+             for n, p in enumerate(CLIP_PATHS, 1)}
 
 
-def at_sink_rate(samples):
-    times = np.arange(int(len(samples) * SINK_RATE / CLIP_RATE)) / SINK_RATE
-    return np.interp(times, np.arange(len(samples)) / CLIP_RATE, samples)
-
-
-def correlation(signal, pattern):
-    n = 1 << int(np.ceil(np.log2(len(signal) + len(pattern))))
-    return np.fft.irfft(np.fft.rfft(signal, n) * np.conj(np.fft.rfft(pattern, n)), n)[
-        :max(1, len(signal) - len(pattern) + 1)]
-
-
-def clip_onsets(recording, clip, pattern_seconds=0.2):
-    """Where the clip starts in the recording: the peaks of the normalised correlation with its
-    first pattern_seconds (which a cut does not reach), each at least half a second apart."""
-    pattern = clip[:int(pattern_seconds * SINK_RATE)]
-    raw = correlation(recording, pattern)
-    energy = np.convolve(recording ** 2, np.ones(len(pattern)), "valid")[:len(raw)]
-    score = raw / (np.sqrt(np.maximum(energy, 1e-12)) * np.linalg.norm(pattern))
-    onsets = []
-    for index in np.argsort(score)[::-1]:
-        if score[index] < 0.95:
-            break
-        if all(abs(index - o) > SINK_RATE // 2 for o in onsets):
-            onsets.append(int(index))
-    return sorted(onsets)
+def clip_onsets(recording, clip):
+    return clip_match.clip_onsets(recording, clip, SINK_RATE)
 
 
 class ProgramOnServer(unittest.TestCase):

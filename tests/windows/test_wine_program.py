@@ -3,7 +3,8 @@ prefix (Russian locale, the fonts of fonts-wine), driven by keys and clicks and 
 the platform's own calls by wine_probe.exe; its sound recorded from a private PulseAudio null
 sink, which Wine's own PlaySoundA and MP3 codec play to.
 
-usage: test_wine_program.py PREFIX_STATE PROBE WIN64_BUILD TEST_CLASS..."""
+usage: test_wine_program.py PREFIX_STATE PROBE WIN64_BUILD CLIP_FOLDER TEST_CLASS...
+  CLIP_FOLDER holds the Linux build's CLIP1.wav ... CLIP6.wav, which the program carries."""
 import os
 import stat
 import sys
@@ -16,14 +17,15 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "clips"))
+import clip_match  # noqa: E402
 from child_processes import exit_on_sigterm  # noqa: E402
 from clip_expectations import CLIPS  # noqa: E402
 from fundamental_estimate import cents, estimate_fundamental  # noqa: E402
 from pulse_server import SINK_RATE, PulseServer, stop_recording  # noqa: E402
 from wine_desktop import ABOUT_TITLE, MAIN_TITLE, WineDesktop, control, focused  # noqa: E402
 
-PREFIX_STATE, PROBE, WIN64_BUILD = sys.argv[1:4]
-del sys.argv[1:4]
+PREFIX_STATE, PROBE, WIN64_BUILD, CLIP_FOLDER = sys.argv[1:5]
+del sys.argv[1:5]
 PROGRAM = os.path.join(WIN64_BUILD, "tonella.exe")
 THROWING = os.path.join(WIN64_BUILD, "throwing_handler.exe")
 
@@ -116,6 +118,134 @@ class MainWindow(WineCase):
         desktop.key("space")
         self.assertFalse(control(self.main_window(), REPEAT_BOX)["checked"])
         self.assertEqual(desktop.end(), 0)
+
+
+CENTS_LIMIT = 10
+# Wine decodes and resamples the clips itself, within float rounding of the reference decoder:
+# a clip's start correlates at 0.999 with the clip's first 50 ms, later stretches of the same
+# ringing string at 0.91 at most. The short pattern leaves little room for a moment Wine's output
+# misses on a busy machine.
+PATTERN_SECONDS = 0.05
+MATCH = 0.98
+FLOOR = 0.01
+
+
+def clip_patterns():
+    return [clip_match.at_rate(clip_match.played_content(os.path.join(CLIP_FOLDER,
+                                                                     f"CLIP{n}.wav")), SINK_RATE)
+            for n in range(1, 7)]
+
+
+def starts_of(recording, patterns, numbers):
+    """(seconds, string) of every start of the clips of those strings in the recording."""
+    return sorted((start / SINK_RATE, n) for n in numbers for start in
+                  clip_match.clip_onsets(recording, patterns[n - 1], SINK_RATE,
+                                                     PATTERN_SECONDS, MATCH, spacing=0.1))
+
+
+def band_level(segment, hz):
+    """The magnitude of the segment's spectrum at a frequency, windowed."""
+    spectrum = np.abs(np.fft.rfft(segment * np.hanning(len(segment)), 1 << 18))
+    at = int(round(hz * (1 << 18) / SINK_RATE))
+    return spectrum[at - 3:at + 4].max()
+
+
+class Sound(WineCase):
+    def setUp(self):
+        self.server = PulseServer()
+        self.server.__enter__()
+        self.addCleanup(self.server.__exit__, None, None, None)
+        self.extra_env = dict(self.server.env)
+        super().setUp()
+        self.patterns = clip_patterns()
+
+    def record(self, gestures):
+        """Records the sink while gestures() drives the program, and a moment after."""
+        path = os.path.join(self.server.root, "recording.raw")
+        recorder = self.server.record(path)
+        self.addCleanup(stop_recording, recorder)
+        gestures()
+        time.sleep(1.5)
+        stop_recording(recorder)
+        return np.fromfile(path, dtype="<f4").astype(np.float64)
+
+    def test_each_button_plays_its_string_at_its_pitch(self):
+        window = self.start()
+        buttons = buttons_of(window)
+        GAP = 1.6
+
+        def press_each():
+            for button in buttons:
+                self.desktop.click_control(window, button)
+                time.sleep(GAP)
+
+        recording = self.record(press_each)
+        starts = starts_of(recording, self.patterns, range(1, 7))
+        print("\n  clip starts:", ", ".join(f"{n}@{t:.3f}" for t, n in starts), end="")
+        self.assertEqual([n for _, n in starts], list(range(1, 7)), "each press its own clip")
+        for (start, n), (following, _) in zip(starts, starts[1:]):
+            self.assertAlmostEqual(following - start, GAP, delta=0.6)
+        for (start, n), expected in zip(starts, CLIPS):
+            with self.subTest(string=n, note=expected.note):
+                at = int(start * SINK_RATE)
+                heard = recording[at:at + int(1.2 * SINK_RATE)]
+                off = cents(estimate_fundamental(heard, SINK_RATE), expected.nominal_hz)
+                self.assertLessEqual(abs(off), CENTS_LIMIT)
+        self.assertEqual(self.desktop.end(), 0)
+
+    def test_space_and_enter_press_the_focused_button_and_a_press_cuts_the_clip_before(self):
+        self.start()
+        d = CLIPS[3]
+
+        def keys():
+            # The focus starts on the first string's button: D is three Tabs on, G one back.
+            self.desktop.key("Tab", "Tab", "Tab", "space")
+            time.sleep(0.6)
+            self.desktop.key("shift+Tab", "Return")
+
+        recording = self.record(keys)
+        starts = starts_of(recording, self.patterns, range(1, 7))
+        self.assertEqual([n for _, n in starts], [4, 3], "Space plays D, then Enter G")
+        second = int(starts[1][0] * SINK_RATE)
+        # D still rings when G starts; once cut, its fundamental is gone from what follows.
+        quarter = SINK_RATE // 4
+        before = band_level(recording[second - quarter:second], d.nominal_hz)
+        after = band_level(recording[second + SINK_RATE // 20:second + SINK_RATE // 20 + quarter],
+                           d.nominal_hz)
+        self.assertLess(after, before / 10, "G's press cuts D's clip")
+        self.assertEqual(self.desktop.end(), 0)
+
+    def test_a_ticked_box_repeats_one_string_every_second_until_a_press_without_it(self):
+        window = self.start()
+        box = control(window, REPEAT_BOX)
+        first = buttons_of(window)[0]
+
+        def repeat():
+            left, top, _, height = box["rect"]
+            self.desktop.click(window["client"][0] + left + 6, window["client"][1] + top + height // 2)
+            time.sleep(0.3)
+            self.desktop.click_control(window, first)
+            time.sleep(2.6)
+            self.desktop.click(window["client"][0] + left + 6, window["client"][1] + top + height // 2)
+            time.sleep(0.3)
+            self.desktop.click_control(window, first)
+            time.sleep(2.5)
+
+        recording = self.record(repeat)
+        starts = starts_of(recording, self.patterns, range(1, 7))
+        times = [t - starts[0][0] for t, _ in starts]
+        print("\n  clip starts:", ", ".join(f"{n}@{t:.3f}" for t, n in starts), end="")
+        self.assertEqual([n for _, n in starts], [1] * 5,
+                         "the press, three repeats, the press without the box")
+        # The first clip may start late while Wine opens its sound device.
+        for k in (1, 2, 3):
+            self.assertAlmostEqual(times[k] - times[k - 1], 1.0, delta=0.2)
+        self.assertGreater(times[4] - times[3], 0.2)
+        self.assertLess(times[4] - times[3], 1.0, "the press comes before a fourth repeat")
+        # Nothing after the last clip: it ran out and no timer plays it again.
+        end = int((starts[4][0] + 1.6) * SINK_RATE)
+        self.assertLess(np.max(np.abs(recording[end:]), initial=0.0), FLOOR)
+        self.assertEqual(self.desktop.end(), 0)
 
 
 if __name__ == "__main__":

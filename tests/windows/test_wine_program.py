@@ -248,6 +248,131 @@ class Sound(WineCase):
         self.assertEqual(self.desktop.end(), 0)
 
 
+COLOURS = ["Зеленый", "Оливковый", "Белый", "Не надо..."]
+# Points of the client area between the controls, where the form's own colour shows.
+BACKGROUND_POINTS = [(2, 2), (84, 50), (250, 130)]
+
+
+def check_marks(screen, popup):
+    """For each item of a popup menu of four, whether a check mark is drawn left of its text:
+    pixels of the mark's column that differ from the item's own background."""
+    left, top, width, height = popup["frame"]
+    row = (height - 6) // 4
+    marks = []
+    for item in range(4):
+        y = top + 3 + row * item
+        cells = screen[y + 2:y + row - 2, left + 3:left + 15].astype(int)
+        background = screen[y + row // 2, left + 17].astype(int)
+        marks.append(int(np.sum(np.abs(cells - background).sum(axis=2) > 120)) > 5)
+    return marks
+
+
+class Menus(WineCase):
+    def open_colour_menu(self):
+        self.desktop.key("F10", "Right", "Down")
+        return self.desktop.wait_for(
+            lambda: next((w for w in self.desktop.run_probe() if w["class"] == "#32768"), None),
+            15, "the colour menu did not open")
+
+    def open_about(self):
+        self.desktop.key("F10", "Down", "Return")
+        about = self.desktop.wait_for(lambda: self.desktop.window(ABOUT_TITLE), 15,
+                                      "the About window did not open")
+        self.desktop.focus(ABOUT_TITLE)
+        return about
+
+    def colour_at(self, screen, window, point):
+        x, y = point
+        return tuple(int(v) for v in screen[window["client"][1] + y, window["client"][0] + x])
+
+    def test_colour_menu_repaints_the_window_and_moves_the_check_mark(self):
+        window = self.start()
+        face = self.colour_at(self.desktop.screen(), window, BACKGROUND_POINTS[0])
+        table = [(0, (0, 128, 0)), (2, (255, 255, 255)), (1, (128, 128, 0)), (3, face)]
+        for item, colour in table:
+            with self.subTest(item=COLOURS[item]):
+                self.open_colour_menu()
+                self.desktop.key(*["Down"] * item, "Return")
+                time.sleep(0.5)
+                screen = self.desktop.screen()
+                for point in BACKGROUND_POINTS:
+                    self.assertEqual(self.colour_at(screen, window, point), colour, point)
+                # The last item, which is never checked, takes the highlight off the others.
+                popup = self.open_colour_menu()
+                self.desktop.key("Up")
+                time.sleep(0.3)
+                marks = check_marks(self.desktop.screen(), popup)
+                self.desktop.key("Escape", "Escape")
+                self.assertEqual(marks, [i == item and item != 3 for i in range(4)])
+        self.assertEqual(self.desktop.end(), 0)
+
+    def test_about_disables_the_main_window_and_gives_it_back(self):
+        window = self.start()
+        about = self.open_about()
+        self.assertFalse(self.main_window()["enabled"])
+        self.assertEqual(about["active"], about["handle"])
+        # A click on the disabled window changes nothing.
+        box = control(window, REPEAT_BOX)
+        left, top, _, height = box["rect"]
+        self.desktop.click(window["client"][0] + left + 6, window["client"][1] + top + height // 2)
+        time.sleep(0.5)
+        self.assertFalse(control(self.main_window(), REPEAT_BOX)["checked"])
+        # Enter presses the About window's button, which closes it.
+        self.desktop.focus(ABOUT_TITLE)
+        self.desktop.key("Return")
+        self.desktop.wait_for(lambda: self.desktop.window(ABOUT_TITLE) is None, 15,
+                              "the About window stayed open")
+        self.assertTrue(self.main_window()["enabled"])
+        self.desktop.focus(MAIN_TITLE)
+        self.desktop.click(window["client"][0] + left + 6, window["client"][1] + top + height // 2)
+        self.desktop.wait_for(lambda: control(self.main_window(), REPEAT_BOX)["checked"], 15,
+                              "the main window takes input again")
+        self.assertEqual(self.desktop.end(), 0)
+
+
+class Links(WineCase):
+    """The About window's links go to the shell's handler: Wine's ShellExecuteA hands them to
+    winebrowser, which starts the desktop's opener; a stand-in opener records what it gets."""
+
+    def setUp(self):
+        self.bin = tempfile.TemporaryDirectory(prefix="tonella_opener_")
+        self.addCleanup(self.bin.cleanup)
+        self.log = os.path.join(self.bin.name, "opened")
+        for name in ("xdg-open", "xdg-email"):
+            path = os.path.join(self.bin.name, name)
+            with open(path, "w") as f:
+                f.write(f'#!/bin/sh\nprintf "%s %s\\n" {name} "$*" >> "{self.log}"\n')
+            os.chmod(path, os.stat(path).st_mode | stat.S_IEXEC)
+        self.extra_env = {"PATH": f"{self.bin.name}:{os.environ['PATH']}", "BROWSER": ""}
+        super().setUp()
+
+    def opened(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return f.read().splitlines()
+
+    def test_link_labels_reach_the_shell_handler(self):
+        self.start()
+        Menus.open_about(self)
+        about = self.desktop.window(ABOUT_TITLE)
+        # winebrowser hands the opener the address in canonical form, with its root path.
+        table = [("http://example.org", "xdg-open http://example.org/"),
+                 ("tuner@example.org", "xdg-email mailto:tuner@example.org")]
+        for text, expected in table:
+            with self.subTest(link=text):
+                before = len(self.opened())
+                self.desktop.click_control(about, control(about, text, "static"))
+                lines = self.desktop.wait_for(lambda: self.opened()[before:], 30,
+                                              f"nothing opened {text}")
+                self.assertEqual(lines, [expected])
+                self.desktop.focus(ABOUT_TITLE)
+        self.desktop.key("Return")
+        self.desktop.wait_for(lambda: self.desktop.window(ABOUT_TITLE) is None, 15,
+                              "the About window stayed open")
+        self.assertEqual(self.desktop.end(), 0)
+
+
 if __name__ == "__main__":
     exit_on_sigterm()
     unittest.main(verbosity=2)

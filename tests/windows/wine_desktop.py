@@ -156,6 +156,7 @@ class WineDesktop:
 
     def end(self):
         """Ends the program with the close request of its main window."""
+        self.focus(MAIN_TITLE)
         self.key("alt+F4")
         try:
             return self.program.wait(timeout=30)

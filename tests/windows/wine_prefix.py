@@ -1,7 +1,7 @@
 """The Wine prefix the Windows group runs the program in, made once per test run: a private
 WINEPREFIX in a temporary folder, booted in a Russian locale (code page 1251), with the faces of
 Debian's fonts-wine in its Fonts folder so that "MS Sans Serif" is the bitmap face of the
-platform and not a Linux sans of other metrics.
+platform and not a Linux sans of other metrics, and links opened by the desktop's opener.
 
 usage: wine_prefix.py setup|cleanup STATE_FILE
   setup writes the prefix's path into STATE_FILE; cleanup ends the prefix's wineserver and
@@ -44,6 +44,13 @@ def setup(state):
     try:
         subprocess.run(["wineboot", "--init"], env=env, check=True, capture_output=True,
                        timeout=BOOT_SECONDS, preexec_fn=die_with_parent)
+        subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=BOOT_SECONDS)
+        # winebrowser, which Wine's shell hands web and mail links to, starts the desktop's
+        # opener for them: xdg-open for the web, xdg-email for mail, as found on PATH.
+        for value, program in (("Browsers", "xdg-open"), ("Mailers", "xdg-email")):
+            subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", value,
+                            "/d", program, "/f"], env=env, check=True, capture_output=True,
+                           timeout=BOOT_SECONDS, preexec_fn=die_with_parent)
         subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=BOOT_SECONDS)
         fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
         os.makedirs(fonts, exist_ok=True)

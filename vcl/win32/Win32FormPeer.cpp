@@ -2,6 +2,7 @@
 
 #include "vcl/NativeEvents.h"
 #include "vcl/win32/Win32MenuItemPeer.h"
+#include "vcl/win32/Win32StdCtrlPeers.h"
 
 #include <set>
 
@@ -124,6 +125,14 @@ LRESULT Win32FormPeer::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         break;
+    }
+    case DM_GETDEFID: {
+        // Enter presses the focused push button, wherever the focus came from; with the focus
+        // elsewhere it presses nothing.
+        HWND focus = GetFocus();
+        if (focus && IsChild(window, focus) && dynamic_cast<Win32ButtonPeer*>(FromHandle(focus)))
+            return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+        return 0;
     }
     case WM_SYSCOLORCHANGE:
         // A new colour scheme: a form that shows a system colour takes the new one.

@@ -65,6 +65,15 @@ LRESULT CALLBACK Win32GroupBoxPeer::WindowProc(HWND window, UINT message, WPARAM
     LRESULT result = 0;
     if (ChildMessage(message, wParam, lParam, result))
         return result;
+    // The form clips its children, so the inside of the box is the box's to fill, in its colour.
+    if (message == WM_ERASEBKGND) {
+        if (Win32WindowPeer* peer = FromHandle(window)) {
+            RECT client;
+            GetClientRect(window, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, peer->Background());
+            return 1;
+        }
+    }
     return CallWindowProcW(buttonWindowProc, window, message, wParam, lParam);
 }
 

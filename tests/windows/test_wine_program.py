@@ -62,6 +62,7 @@ class MainWindow(WineCase):
     def test_caption_client_size_and_controls(self):
         window = self.start()
         self.assertEqual(window["class"], "TonellaForm")
+        self.assertFalse(window["iconic"])
         self.assertEqual(window["client"][2:], CLIENT_SIZE)
         self.assertTrue(window["has_menu"])
         buttons = buttons_of(window)
@@ -76,6 +77,12 @@ class MainWindow(WineCase):
         self.assertFalse(box["checked"])
         for child in window["children"]:
             self.assertTrue(child["visible"] and child["enabled"], child["text"])
+
+    def test_the_main_window_opens_in_the_show_state_it_was_launched_with(self):
+        # start /min launches the program with the show command SW_SHOWMINNOACTIVE.
+        window = self.desktop.start(PROGRAM, launcher=("start", "/wait", "/min", "/unix"))
+        self.assertTrue(window["iconic"], "launched minimised, it opens minimised")
+        self.assertFalse(self.desktop.window(ABOUT_TITLE))
 
     def test_bold_labels_have_their_designed_size_in_the_platform_font(self):
         window = self.start()
@@ -370,6 +377,32 @@ class Links(WineCase):
         self.desktop.key("Return")
         self.desktop.wait_for(lambda: self.desktop.window(ABOUT_TITLE) is None, 15,
                               "the About window stayed open")
+        self.assertEqual(self.desktop.end(), 0)
+
+
+class ExceptionReport(WineCase):
+    def test_a_handler_that_throws_is_reported_in_a_message_box_and_the_program_goes_on(self):
+        # throwing_handler.exe is the program with the first button's handler throwing.
+        window = self.start(THROWING)
+        self.desktop.click_control(window, buttons_of(window)[0])
+        title = "throwing_handler"  # the title the executable's name gives the application
+        box = self.desktop.wait_for(lambda: self.desktop.window(title), 30, "no report appeared")
+        self.assertEqual(box["class"], "#32770")
+        texts = [child["text"] for child in box["children"]]
+        self.assertIn("Обработчик не справился.", texts)
+        self.assertFalse(self.main_window()["enabled"], "the report is modal")
+        self.desktop.focus(title)
+        self.desktop.key("Return")
+        self.desktop.wait_for(lambda: self.desktop.window(title) is None, 15,
+                              "the report stayed open")
+        self.assertTrue(self.main_window()["enabled"])
+        # The program goes on: its window takes input as before.
+        box_control = control(window, REPEAT_BOX)
+        left, top, _, height = box_control["rect"]
+        self.desktop.focus(MAIN_TITLE)
+        self.desktop.click(window["client"][0] + left + 6, window["client"][1] + top + height // 2)
+        self.desktop.wait_for(lambda: control(self.main_window(), REPEAT_BOX)["checked"], 15,
+                              "the window took no input after the report")
         self.assertEqual(self.desktop.end(), 0)
 
 

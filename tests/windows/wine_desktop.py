@@ -84,10 +84,11 @@ class WineDesktop:
         if getattr(self, "stderr", None) is not None:
             self.stderr.close()
 
-    def start(self, exe, title=MAIN_TITLE):
-        """Starts a Windows executable under wine64 and waits for its window of that title."""
+    def start(self, exe, title=MAIN_TITLE, launcher=()):
+        """Starts a Windows executable under wine64 and waits for its window of that title;
+        launcher is a Windows command that starts it, such as start /min."""
         self.stderr = tempfile.TemporaryFile(mode="w+")
-        self.program = self._spawn(["wine", exe], env=self.env, stdin=subprocess.DEVNULL,
+        self.program = self._spawn(["wine", *launcher, exe], env=self.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=self.stderr)
         window = self.wait_for(lambda: self.window(title), START_SECONDS,
                                f"the window '{title}' did not appear")

@@ -80,10 +80,10 @@ static BOOL CALLBACK PrintTopLevel(HWND window, LPARAM unused) {
     PrintCommon(window);
     PrintRect("frame", frame);
     printf(", \"client\": [%ld, %ld, %ld, %ld], \"focus\": %lu, \"active\": %lu, "
-           "\"has_menu\": %s, \"children\": [",
+           "\"has_menu\": %s, \"iconic\": %s, \"children\": [",
            origin.x, origin.y, client.right, client.bottom,
            (unsigned long)(ULONG_PTR)thread.hwndFocus, (unsigned long)(ULONG_PTR)thread.hwndActive,
-           GetMenu(window) ? "true" : "false");
+           GetMenu(window) ? "true" : "false", IsIconic(window) ? "true" : "false");
     topLevel = window;
     firstChild = 1;
     EnumChildWindows(window, PrintChild, 0);

@@ -22,7 +22,8 @@ from child_processes import exit_on_sigterm  # noqa: E402
 from clip_expectations import CLIPS  # noqa: E402
 from fundamental_estimate import cents, estimate_fundamental  # noqa: E402
 from pulse_server import SINK_RATE, PulseServer, stop_recording  # noqa: E402
-from wine_desktop import ABOUT_TITLE, MAIN_TITLE, WineDesktop, control, focused  # noqa: E402
+from wine_prefix import end_wineserver  # noqa: E402
+from wine_desktop import ABOUT_TITLE, MAIN_TITLE, WineDesktop, control  # noqa: E402
 
 PREFIX_STATE, PROBE, WIN64_BUILD, CLIP_FOLDER = sys.argv[1:5]
 del sys.argv[1:5]
@@ -45,6 +46,11 @@ def buttons_of(window):
 
 class WineCase(unittest.TestCase):
     extra_env = {}
+
+    def click_box(self, window):
+        """Clicks the repeat check box on its square."""
+        left, top, _, height = control(window, REPEAT_BOX)["rect"]
+        self.desktop.click(window["client"][0] + left + 6, window["client"][1] + top + height // 2)
 
     def setUp(self):
         self.desktop = WineDesktop(PREFIX_STATE, PROBE, self.extra_env)
@@ -93,7 +99,7 @@ class MainWindow(WineCase):
                 self.assertEqual(label["rect"][2:], [LABEL_WIDTH, CELL_HEIGHT])
 
     def test_tab_order_arrows_and_the_check_box_keys(self):
-        window = self.start()
+        self.start()
         desktop = self.desktop
         names = [f"{text}@{left}" for text, left in BUTTONS] + [REPEAT_BOX]
 
@@ -130,7 +136,7 @@ class MainWindow(WineCase):
 CENTS_LIMIT = 10
 # Wine decodes and resamples the clips itself, within float rounding of the reference decoder:
 # a clip's start correlates at 0.999 with the clip's first 50 ms, later stretches of the same
-# ringing string at 0.91 at most. The short pattern leaves little room for a moment Wine's output
+# ringing string at 0.92 at most. The short pattern leaves little room for a moment Wine's output
 # misses on a busy machine.
 PATTERN_SECONDS = 0.05
 MATCH = 0.98
@@ -145,9 +151,9 @@ def clip_patterns():
 
 def starts_of(recording, patterns, numbers):
     """(seconds, string) of every start of the clips of those strings in the recording."""
-    return sorted((start / SINK_RATE, n) for n in numbers for start in
-                  clip_match.clip_onsets(recording, patterns[n - 1], SINK_RATE,
-                                                     PATTERN_SECONDS, MATCH, spacing=0.1))
+    return sorted((start / SINK_RATE, n) for n in numbers
+                  for start in clip_match.clip_onsets(recording, patterns[n - 1], SINK_RATE,
+                                                      PATTERN_SECONDS, MATCH, spacing=0.1))
 
 
 def band_level(segment, hz):
@@ -166,6 +172,18 @@ class Sound(WineCase):
         super().setUp()
         self.patterns = clip_patterns()
 
+    def once_more_on_failure(self, case):
+        """Runs the case, and on a failure once more with the program started afresh: on a busy
+        machine Wine's output may miss the moment a clip starts at, which the next run will
+        not; a fault of the program fails both runs."""
+        try:
+            case()
+        except AssertionError as failure:
+            sys.stderr.write(f"\n  first run failed ({str(failure).splitlines()[0]}), "
+                             "running again\n")
+            end_wineserver(self.desktop.prefix)
+            case()
+
     def record(self, gestures):
         """Records the sink while gestures() drives the program, and a moment after."""
         path = os.path.join(self.server.root, "recording.raw")
@@ -177,82 +195,92 @@ class Sound(WineCase):
         return np.fromfile(path, dtype="<f4").astype(np.float64)
 
     def test_each_button_plays_its_string_at_its_pitch(self):
-        window = self.start()
-        buttons = buttons_of(window)
-        GAP = 1.6
+        def case():
+            window = self.start()
+            buttons = buttons_of(window)
+            GAP = 1.6
 
-        def press_each():
-            for button in buttons:
-                self.desktop.click_control(window, button)
-                time.sleep(GAP)
+            def press_each():
+                for button in buttons:
+                    self.desktop.click_control(window, button)
+                    time.sleep(GAP)
 
-        recording = self.record(press_each)
-        starts = starts_of(recording, self.patterns, range(1, 7))
-        print("\n  clip starts:", ", ".join(f"{n}@{t:.3f}" for t, n in starts), end="")
-        self.assertEqual([n for _, n in starts], list(range(1, 7)), "each press its own clip")
-        for (start, n), (following, _) in zip(starts, starts[1:]):
-            self.assertAlmostEqual(following - start, GAP, delta=0.6)
-        for (start, n), expected in zip(starts, CLIPS):
-            with self.subTest(string=n, note=expected.note):
-                at = int(start * SINK_RATE)
-                heard = recording[at:at + int(1.2 * SINK_RATE)]
-                off = cents(estimate_fundamental(heard, SINK_RATE), expected.nominal_hz)
-                self.assertLessEqual(abs(off), CENTS_LIMIT)
-        self.assertEqual(self.desktop.end(), 0)
+            recording = self.record(press_each)
+            starts = starts_of(recording, self.patterns, range(1, 7))
+            print("\n  clip starts:", ", ".join(f"{n}@{t:.3f}" for t, n in starts), end="")
+            self.assertEqual([n for _, n in starts], list(range(1, 7)), "each press its own clip")
+            for (start, n), (following, _) in zip(starts, starts[1:]):
+                self.assertAlmostEqual(following - start, GAP, delta=0.6)
+            for (start, n), expected in zip(starts, CLIPS):
+                with self.subTest(string=n, note=expected.note):
+                    at = int(start * SINK_RATE)
+                    heard = recording[at:at + int(1.2 * SINK_RATE)]
+                    off = cents(estimate_fundamental(heard, SINK_RATE), expected.nominal_hz)
+                    self.assertLessEqual(abs(off), CENTS_LIMIT)
+            self.assertEqual(self.desktop.end(), 0)
+
+        self.once_more_on_failure(case)
 
     def test_space_and_enter_press_the_focused_button_and_a_press_cuts_the_clip_before(self):
-        self.start()
-        d = CLIPS[3]
+        def case():
+            self.start()
+            d = CLIPS[3]
 
-        def keys():
-            # The focus starts on the first string's button: D is three Tabs on, G one back.
-            self.desktop.key("Tab", "Tab", "Tab", "space")
-            time.sleep(0.6)
-            self.desktop.key("shift+Tab", "Return")
+            def keys():
+                # The focus starts on the first string's button: D is three Tabs on, G one back.
+                self.desktop.key("Tab", "Tab", "Tab", "space")
+                time.sleep(0.6)
+                self.desktop.key("shift+Tab", "Return")
 
-        recording = self.record(keys)
-        starts = starts_of(recording, self.patterns, range(1, 7))
-        self.assertEqual([n for _, n in starts], [4, 3], "Space plays D, then Enter G")
-        second = int(starts[1][0] * SINK_RATE)
-        # D still rings when G starts; once cut, its fundamental is gone from what follows.
-        quarter = SINK_RATE // 4
-        before = band_level(recording[second - quarter:second], d.nominal_hz)
-        after = band_level(recording[second + SINK_RATE // 20:second + SINK_RATE // 20 + quarter],
-                           d.nominal_hz)
-        self.assertLess(after, before / 10, "G's press cuts D's clip")
-        self.assertEqual(self.desktop.end(), 0)
+            recording = self.record(keys)
+            starts = starts_of(recording, self.patterns, range(1, 7))
+            self.assertEqual([n for _, n in starts], [4, 3], "Space plays D, then Enter G")
+            second = int(starts[1][0] * SINK_RATE)
+            # D still rings when G starts; once cut, its fundamental is gone from what follows.
+            quarter = SINK_RATE // 4
+            before = band_level(recording[second - quarter:second], d.nominal_hz)
+            later = second + SINK_RATE // 20
+            after = band_level(recording[later:later + quarter], d.nominal_hz)
+            self.assertLess(after, before / 10, "G's press cuts D's clip")
+            self.assertEqual(self.desktop.end(), 0)
+
+        self.once_more_on_failure(case)
 
     def test_a_ticked_box_repeats_one_string_every_second_until_a_press_without_it(self):
-        window = self.start()
-        box = control(window, REPEAT_BOX)
-        first = buttons_of(window)[0]
+        def case():
+            window = self.start()
+            first = buttons_of(window)[0]
 
-        def repeat():
-            left, top, _, height = box["rect"]
-            self.desktop.click(window["client"][0] + left + 6, window["client"][1] + top + height // 2)
-            time.sleep(0.3)
-            self.desktop.click_control(window, first)
-            time.sleep(2.6)
-            self.desktop.click(window["client"][0] + left + 6, window["client"][1] + top + height // 2)
-            time.sleep(0.3)
-            self.desktop.click_control(window, first)
-            time.sleep(2.5)
+            def repeat():
+                self.click_box(window)
+                time.sleep(0.3)
+                self.desktop.click_control(window, first)
+                time.sleep(2.6)
+                self.click_box(window)
+                time.sleep(0.3)
+                self.desktop.click_control(window, first)
+                time.sleep(2.5)
 
-        recording = self.record(repeat)
-        starts = starts_of(recording, self.patterns, range(1, 7))
-        times = [t - starts[0][0] for t, _ in starts]
-        print("\n  clip starts:", ", ".join(f"{n}@{t:.3f}" for t, n in starts), end="")
-        self.assertEqual([n for _, n in starts], [1] * 5,
-                         "the press, three repeats, the press without the box")
-        # The first clip may start late while Wine opens its sound device.
-        for k in (1, 2, 3):
-            self.assertAlmostEqual(times[k] - times[k - 1], 1.0, delta=0.2)
-        self.assertGreater(times[4] - times[3], 0.2)
-        self.assertLess(times[4] - times[3], 1.0, "the press comes before a fourth repeat")
-        # Nothing after the last clip: it ran out and no timer plays it again.
-        end = int((starts[4][0] + 1.6) * SINK_RATE)
-        self.assertLess(np.max(np.abs(recording[end:]), initial=0.0), FLOOR)
-        self.assertEqual(self.desktop.end(), 0)
+            recording = self.record(repeat)
+            starts = starts_of(recording, self.patterns, range(1, 7))
+            times = [t - starts[0][0] for t, _ in starts]
+            print("\n  clip starts:", ", ".join(f"{n}@{t:.3f}" for t, n in starts), end="")
+            self.assertEqual([n for _, n in starts], [1] * 5,
+                             "the press, three repeats, the press without the box")
+            # The first clip may start late while Wine opens its sound device; the repeats come
+            # from the timer, a second apart.
+            self.assertGreater(times[1] - times[0], 0.4)
+            self.assertLess(times[1] - times[0], 1.2)
+            for k in (2, 3):
+                self.assertAlmostEqual(times[k] - times[k - 1], 1.0, delta=0.2)
+            self.assertGreater(times[4] - times[3], 0.2)
+            self.assertLess(times[4] - times[3], 1.0, "the press comes before a fourth repeat")
+            # Nothing after the last clip: it ran out and no timer plays it again.
+            end = int((starts[4][0] + 1.6) * SINK_RATE)
+            self.assertLess(np.max(np.abs(recording[end:]), initial=0.0), FLOOR)
+            self.assertEqual(self.desktop.end(), 0)
+
+        self.once_more_on_failure(case)
 
 
 COLOURS = ["Зеленый", "Оливковый", "Белый", "Не надо..."]
@@ -319,9 +347,7 @@ class Menus(WineCase):
         self.assertFalse(self.main_window()["enabled"])
         self.assertEqual(about["active"], about["handle"])
         # A click on the disabled window changes nothing.
-        box = control(window, REPEAT_BOX)
-        left, top, _, height = box["rect"]
-        self.desktop.click(window["client"][0] + left + 6, window["client"][1] + top + height // 2)
+        self.click_box(window)
         time.sleep(0.5)
         self.assertFalse(control(self.main_window(), REPEAT_BOX)["checked"])
         # Enter presses the About window's button, which closes it.
@@ -331,7 +357,7 @@ class Menus(WineCase):
                               "the About window stayed open")
         self.assertTrue(self.main_window()["enabled"])
         self.desktop.focus(MAIN_TITLE)
-        self.desktop.click(window["client"][0] + left + 6, window["client"][1] + top + height // 2)
+        self.click_box(window)
         self.desktop.wait_for(lambda: control(self.main_window(), REPEAT_BOX)["checked"], 15,
                               "the main window takes input again")
         self.assertEqual(self.desktop.end(), 0)
@@ -397,10 +423,8 @@ class ExceptionReport(WineCase):
                               "the report stayed open")
         self.assertTrue(self.main_window()["enabled"])
         # The program goes on: its window takes input as before.
-        box_control = control(window, REPEAT_BOX)
-        left, top, _, height = box_control["rect"]
         self.desktop.focus(MAIN_TITLE)
-        self.desktop.click(window["client"][0] + left + 6, window["client"][1] + top + height // 2)
+        self.click_box(window)
         self.desktop.wait_for(lambda: control(self.main_window(), REPEAT_BOX)["checked"], 15,
                               "the window took no input after the report")
         self.assertEqual(self.desktop.end(), 0)

@@ -23,8 +23,7 @@ static void PrintString(const wchar_t* text) {
 }
 
 static void PrintRect(const char* name, RECT r) {
-    printf("\"%s\": [%ld, %ld, %ld, %ld]", name, r.left, r.top, r.right - r.left,
-           r.bottom - r.top);
+    printf("\"%s\": [%ld, %ld, %ld, %ld]", name, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 static void PrintCommon(HWND window) {
@@ -37,8 +36,9 @@ static void PrintCommon(HWND window) {
     PrintString(text);
     printf(", \"class\": ");
     PrintString(className);
-    printf(", \"visible\": %s, \"enabled\": %s, \"style\": %ld, ", IsWindowVisible(window) ? "true" : "false",
-           IsWindowEnabled(window) ? "true" : "false", style);
+    printf(", \"visible\": %s, \"enabled\": %s, \"style\": %ld, ",
+           IsWindowVisible(window) ? "true" : "false", IsWindowEnabled(window) ? "true" : "false",
+           style);
 }
 
 static HWND topLevel;

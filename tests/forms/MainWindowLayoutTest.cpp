@@ -128,12 +128,37 @@ TEST_F(MainWindowLayout, MenuHasTheDesignedItemsWithoutAccessKeysOrMarks) {
             EXPECT_EQ(items[k]->text(), QString::fromUtf8(expected[i].items[k]));
             EXPECT_FALSE(items[k]->text().contains('&'));
             EXPECT_FALSE(items[k]->isChecked());
-            EXPECT_FALSE(items[k]->isCheckable()); // no empty check box drawn either
+            // The colour items are check items (their box is not drawn while clear).
+            EXPECT_EQ(items[k]->isCheckable(), i == 1);
             EXPECT_TRUE(items[k]->isEnabled());
         }
     }
     EXPECT_EQ(Form1->N1->Items().size(), 2u);
     EXPECT_EQ(Form1->N2->Items().size(), 4u);
+}
+
+// A clear check item draws no empty box: the colour menu with no item marked is the same
+// picture as a menu of plain commands with the same captions, and a marked item shows a mark.
+TEST_F(MainWindowLayout, ClearColourItemsLookLikePlainCommands) {
+    ShowMainForm();
+    QMenu* colours = WindowOf(Form1)->menuBar()->actions()[1]->menu();
+    QMenu plain;
+    plain.setFont(colours->font());
+    for (QAction* item : colours->actions())
+        plain.addAction(item->text());
+    auto picture = [](QMenu* menu) {
+        menu->popup(QPoint(100, 100));
+        QTest::qWait(50);
+        QImage image = menu->grab().toImage();
+        menu->hide();
+        return image;
+    };
+    const QImage reference = picture(&plain);
+    EXPECT_EQ(picture(colours), reference);
+    Form1->N6->Click();
+    EXPECT_NE(picture(colours), reference);
+    Form1->N8->Click();
+    EXPECT_EQ(picture(colours), reference);
 }
 
 TEST_F(MainWindowLayout, FormStartsInTheDesignedState) {

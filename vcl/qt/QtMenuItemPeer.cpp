@@ -7,8 +7,52 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 namespace vcl::qt {
+
+namespace {
+
+// Draws a menu as the classic menus look: a check item shows its mark while checked and
+// nothing while clear (no empty box), and the menu leaves room for marks only while one shows.
+class ClassicMenuStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuItem)
+            if (auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem shown = Classic(*item, widget);
+                QProxyStyle::drawControl(element, &shown, painter, widget);
+                return;
+            }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_MenuItem)
+            if (auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem shown = Classic(*item, widget);
+                return QProxyStyle::sizeFromContents(type, &shown, size, widget);
+            }
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+private:
+    static QStyleOptionMenuItem Classic(const QStyleOptionMenuItem& item, const QWidget* widget) {
+        QStyleOptionMenuItem shown = item;
+        if (!shown.checked)
+            shown.checkType = QStyleOptionMenuItem::NotCheckable;
+        bool anyChecked = false;
+        if (auto* menu = qobject_cast<const QMenu*>(widget))
+            for (const QAction* action : menu->actions())
+                anyChecked = anyChecked || action->isChecked();
+        shown.menuHasCheckableItems = anyChecked;
+        return shown;
+    }
+};
+
+} // namespace
 
 QtMenuItemPeer::~QtMenuItemPeer() {
     // The item is gone: so is its command (or submenu, with the commands in it).
@@ -20,6 +64,9 @@ void QtMenuItemPeer::Build(TMenuItem& item, QWidget* container) {
     QObject* native = nullptr;
     if (!item.Items().empty()) {
         auto* menu = new QMenu(container);
+        auto* style = new ClassicMenuStyle;
+        style->setParent(menu);
+        menu->setStyle(style);
         for (TMenuItem* sub : item.Items())
             Build(*sub, menu);
         action = menu->menuAction();
@@ -32,7 +79,6 @@ void QtMenuItemPeer::Build(TMenuItem& item, QWidget* container) {
             if (!NativeEvents::MenuCommand(item))
                 return;
             // Qt flips a checkable action by itself; the item's own state is what shows.
-            action->setCheckable(item.Checked);
             action->setChecked(item.Checked);
         });
     }
@@ -46,11 +92,22 @@ void QtMenuItemPeer::SetCaption(const String& text) {
 }
 
 void QtMenuItemPeer::SetChecked(bool checked) {
-    // A check mark shows only while checked, as on the classic menus: no empty box otherwise.
+    checked_ = checked;
+    ApplyCheck();
+}
+
+void QtMenuItemPeer::SetCheckable(bool checkable) {
+    checkable_ = checkable;
+    ApplyCheck();
+}
+
+void QtMenuItemPeer::ApplyCheck() {
+    // A checked item is a check item whatever it declares; the menu's style draws no empty box
+    // for a clear one.
     if (!action_)
         return;
-    action_->setCheckable(checked);
-    action_->setChecked(checked);
+    action_->setCheckable(checkable_ || checked_);
+    action_->setChecked(checked_);
 }
 
 void QtMenuItemPeer::SetEnabled(bool enabled) {

@@ -28,8 +28,14 @@ public:
 
     bool IsLink() const { return link_; }
     void SetLink(bool link) {
+        if (link == link_)
+            return;
         link_ = link;
         setFocusPolicy(link ? Qt::TabFocus : Qt::NoFocus);
+        // Qt makes the label's accessible interface as soon as its text is set (to announce
+        // the change): that one is dropped, so that the next question finds a link.
+        if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(this))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
     }
     // The handler may free the label and with it this widget: nothing may follow.
     void Press() { NativeEvents::LabelClick(label_); }

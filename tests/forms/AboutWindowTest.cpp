@@ -22,22 +22,25 @@ namespace {
 struct LabelRow {
     const char* name;
     int left, top, width;
-    const char* text; // nullptr: a build setting
+    const char* text;  // nullptr: a build setting
+    bool designedText; // the text the designed width was measured on
 };
 
+// The designed widths are those of the original texts: the product's name in Label1, the two
+// lines of Label7 and Label8 and the build settings are this program's own, and need only fit.
 const LabelRow kLabels[] = {
-    {"Label1", 8, 16, 310, "ТОНЕЛЛА предназначен для точной подстройки Вашей "},
-    {"Label2", 80, 32, 144, "гитары на стандартный лад."},
-    {"Label3", 24, 56, 289, "Использование: нажимайте кнопки струн, которые Вам "},
-    {"Label4", 24, 72, 296, "необходимы. Предположительно Вам придется нажимать"},
-    {"Label5", 32, 88, 275, "кнопки по несколько раз; чтобы избавиться от этого,"},
-    {"Label6", 48, 104, 242, "поставьте птичку \"Играть ноту без остановки\"."},
-    {"Label7", 16, 128, 313, "Программа бесплатна и распространяется такой, как есть."},
-    {"Label8", 24, 144, 300, "Автор не несёт ответственности за её поведение."},
-    {"Label10", 24, 168, 189, "Отзывы и пожелания направлять на "},
-    {"Label11", 216, 168, 99, nullptr},
-    {"Label9", 16, 200, 179, nullptr},
-    {"Label12", 208, 200, 112, nullptr},
+    {"Label1", 8, 16, 310, "ТОНЕЛЛА предназначен для точной подстройки Вашей ", false},
+    {"Label2", 80, 32, 144, "гитары на стандартный лад.", true},
+    {"Label3", 24, 56, 289, "Использование: нажимайте кнопки струн, которые Вам ", true},
+    {"Label4", 24, 72, 296, "необходимы. Предположительно Вам придется нажимать", true},
+    {"Label5", 32, 88, 275, "кнопки по несколько раз; чтобы избавиться от этого,", true},
+    {"Label6", 48, 104, 242, "поставьте птичку \"Играть ноту без остановки\".", true},
+    {"Label7", 16, 128, 313, "Программа бесплатна и распространяется такой, как есть.", false},
+    {"Label8", 24, 144, 300, "Автор не несёт ответственности за её поведение.", false},
+    {"Label10", 24, 168, 189, "Отзывы и пожелания направлять на ", true},
+    {"Label11", 216, 168, 99, nullptr, false},
+    {"Label9", 16, 200, 179, nullptr, false},
+    {"Label12", 208, 200, 112, nullptr, false},
 };
 
 } // namespace
@@ -92,6 +95,9 @@ TEST_F(AboutWindow, IsCreatedHiddenWithItsLayoutAndTexts) {
         if (row.text) {
             EXPECT_EQ(w->text(), QString::fromUtf8(row.text));
             EXPECT_LE(w->width(), row.width) << "the text must fit its designed width";
+            if (row.designedText) {
+                EXPECT_NEAR(w->width(), row.width, 3) << "the text measures as designed";
+            }
         } else {
             EXPECT_FALSE(w->text().isEmpty());
         }

@@ -1,6 +1,7 @@
 #include "vcl/qt/QtStdCtrlPeers.h"
 
 #include "vcl/NativeEvents.h"
+#include "vcl/qt/FontRegistry.h"
 #include "vcl/qt/FormWindow.h"
 
 #include <QAccessibleWidget>
@@ -9,8 +10,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QTimer>
@@ -52,7 +55,15 @@ protected:
         QLabel::keyPressEvent(e);
     }
     void paintEvent(QPaintEvent* e) override {
-        QLabel::paintEvent(e);
+        if (FontRegistry::Overstruck(font())) {
+            QPainter painter(this);
+            painter.setFont(font());
+            painter.setPen(palette().color(foregroundRole()));
+            FontRegistry::DrawOverstruck(painter, contentsRect(), int(alignment()), text(),
+                                         devicePixelRatioF());
+        } else {
+            QLabel::paintEvent(e);
+        }
         if (!link_ || !hasFocus())
             return;
         QStylePainter painter(this);
@@ -111,10 +122,35 @@ QAccessibleInterface* LinkAccessibleFactory(const QString&, QObject* object) {
     return label && label->IsLink() ? new LinkAccessible(label) : nullptr;
 }
 
+// A push button that draws the bold its font's face lacks itself.
+class PushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!FontRegistry::Overstruck(font())) {
+            QPushButton::paintEvent(e);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        option.text = caption;
+        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        FontRegistry::DrawOverstruck(painter, area, Qt::AlignCenter | Qt::TextShowMnemonic, caption,
+                                     devicePixelRatioF());
+    }
+};
+
 } // namespace
 
 QtButtonPeer::QtButtonPeer(TButton& button, QWidget* parent)
-    : QtControlPeer(new QPushButton(parent)) {
+    : QtControlPeer(new PushButton(parent)) {
     auto* w = static_cast<QPushButton*>(Widget());
     w->setAutoDefault(false);
     w->setFocusPolicy(Qt::StrongFocus);

@@ -24,6 +24,7 @@ object Form1: TForm1
     Width = 63
     Height = 13
     Caption = '1-я струна'
+    FocusControl = Button1
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -11
@@ -37,6 +38,7 @@ object Form1: TForm1
     Width = 63
     Height = 13
     Caption = '2-я струна'
+    FocusControl = Button2
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -11
@@ -50,6 +52,7 @@ object Form1: TForm1
     Width = 63
     Height = 13
     Caption = '3-я струна'
+    FocusControl = Button3
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -11
@@ -63,6 +66,7 @@ object Form1: TForm1
     Width = 63
     Height = 13
     Caption = '4-я струна'
+    FocusControl = Button4
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -11
@@ -76,6 +80,7 @@ object Form1: TForm1
     Width = 63
     Height = 13
     Caption = '5-я струна'
+    FocusControl = Button5
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -11
@@ -89,6 +94,7 @@ object Form1: TForm1
     Width = 63
     Height = 13
     Caption = '6-я струна'
+    FocusControl = Button6
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -11
@@ -102,6 +108,7 @@ object Form1: TForm1
     Width = 73
     Height = 73
     Caption = 'E'
+    Hint = 'ми первой октавы, 329,6 Гц'
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -32
@@ -117,6 +124,7 @@ object Form1: TForm1
     Width = 73
     Height = 73
     Caption = 'B'
+    Hint = 'си малой октавы, 246,9 Гц'
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -32
@@ -132,6 +140,7 @@ object Form1: TForm1
     Width = 73
     Height = 73
     Caption = 'G'
+    Hint = 'соль малой октавы, 196,0 Гц'
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -32
@@ -147,6 +156,7 @@ object Form1: TForm1
     Width = 73
     Height = 73
     Caption = 'D'
+    Hint = 'ре малой октавы, 146,8 Гц'
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -32
@@ -162,6 +172,7 @@ object Form1: TForm1
     Width = 73
     Height = 73
     Caption = 'A'
+    Hint = 'ля большой октавы, 110,0 Гц'
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -32
@@ -177,6 +188,7 @@ object Form1: TForm1
     Width = 73
     Height = 73
     Caption = 'E'
+    Hint = 'ми большой октавы, 82,4 Гц'
     Font.Charset = DEFAULT_CHARSET
     Font.Color = clWindowText
     Font.Height = -32
@@ -212,18 +224,22 @@ object Form1: TForm1
       Caption = 'Цвет'
       object N5: TMenuItem
         Caption = 'Зеленый'
+        Checked = False
         OnClick = N5Click
       end
       object N6: TMenuItem
         Caption = 'Оливковый'
+        Checked = False
         OnClick = N6Click
       end
       object N7: TMenuItem
         Caption = 'Белый'
+        Checked = False
         OnClick = N7Click
       end
       object N8: TMenuItem
         Caption = 'Не надо...'
+        Checked = False
         OnClick = N8Click
       end
     end

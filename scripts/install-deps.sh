@@ -18,8 +18,8 @@ run_packages=(
     fonts-wine
 )
 
-# The tests' compilers and libraries, the private desktops and sound servers they start, and
-# the tools they check the program's output and the installation with.
+# The tests' compilers and libraries, the private desktops, sound servers and accessibility
+# bus they start, and the tools they check the program's output and the installation with.
 # CPack reads each installed file's type with file(1) before dpkg-shlibdeps computes the
 # package's dependencies.
 package_packages=(
@@ -35,6 +35,7 @@ test_packages=(
     pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
     libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-numpy python3-xlib
+    at-spi2-core gir1.2-atspi-2.0 python3-gi
     stress-ng gdb
     desktop-file-utils appstream groff-base lintian
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64

@@ -18,6 +18,10 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
             peer_->SetCaption(Caption);
         AdjustSize();
     });
+    Hint.OnChange([this] {
+        if (peer_)
+            peer_->SetHint(Hint);
+    });
     Font.OnChange([this] {
         if (peer_)
             peer_->SetFont(Font);
@@ -75,6 +79,7 @@ void TControl::AttachPeer(std::unique_ptr<backend::ControlPeer> peer) {
 void TControl::InitPeer() {
     peer_->SetFont(Font);
     peer_->SetCaption(Caption);
+    peer_->SetHint(Hint);
     peer_->SetColor(Color);
     peer_->SetCursor(Cursor);
     peer_->SetEnabled(Enabled);
@@ -138,6 +143,7 @@ const TPropertyTable& TControl::Properties() const {
             .Value("Width", &TControl::Width, &TDefinitionValue::AsInteger)
             .Value("Height", &TControl::Height, &TDefinitionValue::AsInteger)
             .Value("Caption", &TControl::Caption, &TDefinitionValue::AsString)
+            .Value("Hint", &TControl::Hint, &TDefinitionValue::AsString)
             .Value("Visible", &TControl::Visible, &TDefinitionValue::AsBoolean)
             .Value("Enabled", &TControl::Enabled, &TDefinitionValue::AsBoolean)
             // A colour of its own: the control no longer takes its parent's.

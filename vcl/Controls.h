@@ -27,6 +27,8 @@ public:
 
     TProperty<int> Left, Top, Width, Height;
     TProperty<String> Caption;
+    // Help text; hints are not shown, so it goes to assistive technology only.
+    TProperty<String> Hint;
     TProperty<TFont> Font;
     TProperty<bool> ParentFont{true};
     TProperty<TColor> Color{clBtnFace};

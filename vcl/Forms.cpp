@@ -86,10 +86,12 @@ void TCustomForm::Show() {
 
 void TCustomForm::ShowInState(TWindowState state) {
     // The peer shows the window itself, in the state asked for.
+    const bool opening = !Visible;
     Visible.Sync(true);
     FormPeer().Show(state);
-    if (!FormPeer().HasFocusedControl()) {
-        // The first control in tab order takes the focus when the form opens without one.
+    if (opening || !FormPeer().HasFocusedControl()) {
+        // Each opening starts on the first control in tab order; a form that is only brought
+        // to the front again keeps the control that had the focus.
         std::vector<TWinControl*> order;
         CollectTabOrder(order);
         for (TWinControl* c : order)
@@ -178,6 +180,10 @@ TApplication::TApplication() : TComponent(nullptr) {
     // The module's icon, for the taskbar and both windows, as the platform's application
     // object loads it.
     peer.SetIcon(LoadIconFile(HInstance, "MAINICON"));
+}
+
+void TApplication::OwnByMainForm(TCustomForm& form) {
+    form.FormPeer().SetOwner(&mainForm_->FormPeer());
 }
 
 TApplication::~TApplication() {

@@ -62,8 +62,8 @@ protected:
 private:
     friend class TApplication;
     void UpdateBorder();
-    // Shows the form in the given state, gives the focus to its first control if none has it,
-    // and brings it to the front.
+    // Shows the form in the given state, gives the focus to its first control when it opens
+    // (or when none has it), and brings it to the front.
     void ShowInState(TWindowState state);
 };
 
@@ -89,6 +89,8 @@ public:
         ref = form;
         if (!mainForm_)
             mainForm_ = form;
+        else
+            OwnByMainForm(*form);
         form->Create();
     }
 
@@ -115,6 +117,8 @@ public:
 
 private:
     friend class NativeEvents;
+    // Every form after the first belongs to the main form's window.
+    void OwnByMainForm(TCustomForm& form);
     // Runs the handler of a native event and reports whatever it throws, so that nothing
     // unwinds through the native event loop. Backends come in through NativeEvents.
     void Dispatch(const std::function<void()>& handler);

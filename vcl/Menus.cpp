@@ -17,6 +17,10 @@ TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {
         if (peer_)
             peer_->SetChecked(Checked);
     });
+    Checkable.OnChange([this] {
+        if (peer_)
+            peer_->SetCheckable(Checkable);
+    });
     Enabled.OnChange([this] {
         if (peer_)
             peer_->SetEnabled(Enabled);
@@ -51,6 +55,7 @@ void TMenuItem::Click() {
 void TMenuItem::AttachPeer(std::unique_ptr<backend::MenuItemPeer> peer) {
     peer_ = std::move(peer);
     peer_->SetCaption(Caption);
+    peer_->SetCheckable(Checkable);
     peer_->SetChecked(Checked);
     peer_->SetEnabled(Enabled);
     peer_->SetVisible(Visible);
@@ -60,7 +65,11 @@ const TPropertyTable& TMenuItem::Properties() const {
     static const auto table =
         TProperties<TMenuItem>(TComponent::Properties())
             .Value("Caption", &TMenuItem::Caption, &TDefinitionValue::AsString)
-            .Value("Checked", &TMenuItem::Checked, &TDefinitionValue::AsBoolean)
+            .Custom("Checked",
+                    [](TMenuItem& item, const TDefinitionValue& value, TPropertyReader&) {
+                        item.Checked = value.AsBoolean();
+                        item.Checkable = true;
+                    })
             .Value("Enabled", &TMenuItem::Enabled, &TDefinitionValue::AsBoolean)
             .Value("Visible", &TMenuItem::Visible, &TDefinitionValue::AsBoolean)
             .Handler("OnClick", &TMenuItem::OnClick);

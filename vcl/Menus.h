@@ -22,6 +22,9 @@ public:
 
     TProperty<String> Caption;
     TProperty<bool> Checked{false};
+    // Whether the item is a check item: the definition gives it a Checked value, marked or
+    // not. Assistive technology reports such an item as checkable.
+    TProperty<bool> Checkable{false};
     TProperty<bool> Enabled{true};
     TProperty<bool> Visible{true};
     TNotifyEvent OnClick;

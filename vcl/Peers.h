@@ -37,6 +37,19 @@ public:
     virtual bool Focused() const = 0;
     // The size a text takes in the given font, for controls that size themselves to it.
     virtual TSize TextExtent(const String& text, const TFont& font) const = 0;
+    // The control's help text. Not shown while hints are off; assistive technology reads it
+    // as the control's description.
+    virtual void SetHint(const String& hint) = 0;
+};
+
+class LabelPeer : public ControlPeer {
+public:
+    // The control the label names (its FocusControl), or nullptr: assistive technology reads
+    // the label as that control's name.
+    virtual void SetFocusControl(ControlPeer* control) = 0;
+    // A label that answers clicks is a link: the keyboard and assistive technology reach it
+    // and press it as a mouse click does.
+    virtual void SetLink(bool link) = 0;
 };
 
 class CheckBoxPeer : public ControlPeer {
@@ -49,16 +62,25 @@ public:
     virtual ~MenuItemPeer() = default;
     virtual void SetCaption(const String& text) = 0;
     virtual void SetChecked(bool checked) = 0;
+    // Whether the item is one that carries a check mark, marked or not (for assistive
+    // technology; the mark itself shows only while checked).
+    virtual void SetCheckable(bool checkable) = 0;
     virtual void SetEnabled(bool enabled) = 0;
     virtual void SetVisible(bool visible) = 0;
 };
 
+// A disabled form (SetEnabled false) takes no mouse or keyboard input, its menu included, and
+// looks as it did: only its controls' own Enabled greys them. A close request still reaches it.
 class FormPeer : public ControlPeer {
 public:
     virtual void SetPosition(int left, int top) = 0;
     virtual void SetClientSize(int width, int height) = 0;
     // Fixed size and which title-bar buttons show.
     virtual void SetBorder(bool sizeable, bool minimize, bool maximize, bool systemMenu) = 0;
+    // The window this one belongs to (nullptr for none): the desktop keeps it above its owner,
+    // minimises and restores the two together and lists only the owner on the taskbar. While
+    // the owner is disabled, the owned window is modal for it.
+    virtual void SetOwner(FormPeer* owner) = 0;
     // Builds the native menu bar from the menu's items (each item gets its own peer).
     virtual void SetMenu(TMainMenu* menu) = 0;
     // Focusable controls in tab order.
@@ -104,7 +126,7 @@ public:
     virtual ApplicationPeer& Application() = 0;
     virtual std::unique_ptr<FormPeer> CreateForm(TCustomForm& form) = 0;
     virtual std::unique_ptr<ControlPeer> CreateButton(TButton& button, ControlPeer& parent) = 0;
-    virtual std::unique_ptr<ControlPeer> CreateLabel(TLabel& label, ControlPeer& parent) = 0;
+    virtual std::unique_ptr<LabelPeer> CreateLabel(TLabel& label, ControlPeer& parent) = 0;
     virtual std::unique_ptr<CheckBoxPeer> CreateCheckBox(TCheckBox& box, ControlPeer& parent) = 0;
     virtual std::unique_ptr<ControlPeer> CreateGroupBox(TGroupBox& box, ControlPeer& parent) = 0;
     virtual std::unique_ptr<TimerPeer> CreateTimer(TTimer& timer) = 0;

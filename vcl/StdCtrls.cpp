@@ -18,18 +18,41 @@ std::unique_ptr<backend::ControlPeer> TButton::CreatePeer(backend::ControlPeer& 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {
     SetBounds(0, 0, 65, 17);
     AutoSize.OnChange([this] { AdjustSize(); });
+    FocusControl.OnChange([this] {
+        if (auto* peer = LabelPeer())
+            peer->SetFocusControl(FocusControl() ? FocusControl()->Peer() : nullptr);
+    });
 }
 
 const TPropertyTable& TLabel::Properties() const {
     static const auto table =
         TProperties<TLabel>(TControl::Properties())
             .Value("AutoSize", &TLabel::AutoSize, &TDefinitionValue::AsBoolean)
-            .Value("Transparent", &TLabel::Transparent, &TDefinitionValue::AsBoolean);
+            .Value("Transparent", &TLabel::Transparent, &TDefinitionValue::AsBoolean)
+            .Reference("FocusControl", &TLabel::FocusControl, "TWinControl");
     return table;
+}
+
+void TLabel::Loaded() {
+    TControl::Loaded();
+    // The handlers are bound once the definition is read.
+    if (auto* peer = LabelPeer())
+        peer->SetLink(static_cast<bool>(OnClick));
 }
 
 std::unique_ptr<backend::ControlPeer> TLabel::CreatePeer(backend::ControlPeer& parent) {
     return backend::Backend().CreateLabel(*this, parent);
+}
+
+void TLabel::InitPeer() {
+    TControl::InitPeer();
+    LabelPeer()->SetFocusControl(FocusControl() ? FocusControl()->Peer() : nullptr);
+    LabelPeer()->SetLink(static_cast<bool>(OnClick));
+}
+
+backend::LabelPeer* TLabel::LabelPeer() const {
+    // Made by CreateLabel, so the peer is a label's.
+    return static_cast<backend::LabelPeer*>(Peer());
 }
 
 void TLabel::AdjustSize() {

@@ -7,7 +7,8 @@ namespace vcl {
 
 namespace backend {
 class CheckBoxPeer;
-}
+class LabelPeer;
+} // namespace backend
 
 class TButton : public TWinControl {
 public:
@@ -18,7 +19,9 @@ protected:
     std::unique_ptr<backend::ControlPeer> CreatePeer(backend::ControlPeer& parent) override;
 };
 
-// A text drawn on its parent's background; with AutoSize it takes the size of its text.
+// A text drawn on its parent's background; with AutoSize it takes the size of its text. The
+// control it names (FocusControl) has the label for its name; a label with an OnClick handler
+// is a link.
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* owner);
@@ -26,12 +29,18 @@ public:
 
     TProperty<bool> AutoSize{true};
     TProperty<bool> Transparent{true};
+    TProperty<TWinControl*> FocusControl{nullptr};
 
     const TPropertyTable& Properties() const override;
+    void Loaded() override;
 
 protected:
     std::unique_ptr<backend::ControlPeer> CreatePeer(backend::ControlPeer& parent) override;
+    void InitPeer() override;
     void AdjustSize() override;
+
+private:
+    backend::LabelPeer* LabelPeer() const;
 };
 
 class TCheckBox : public TWinControl {

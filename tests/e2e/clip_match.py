@@ -13,7 +13,8 @@ FADE_SAMPLES = 5 * 44100 // 1000
 # Samples compared to call a position the start of a clip: from the end of the fade through
 # the attack, which comes about 30 ms into every clip.
 MATCH_SAMPLES = 4096
-# The service hands the decoder's samples through unchanged; only float rounding may differ.
+# The service hands the decoder's samples through unchanged but for their rounding to 16 bits,
+# which played_content makes too; only float rounding on the way may differ.
 EXACT = 1e-4
 # Every Layer III decoder puts the encoder's and its own delay, 1105 samples of near-silence,
 # before a clip's content; the program plays from the content on.
@@ -44,10 +45,16 @@ def reference_decode(clip_path):
     return np.frombuffer(pcm, dtype="<f4").astype(np.float64)
 
 
+def as_16_bit(levels):
+    """Levels rounded to the nearest 16-bit sample, as the program holds its clips (halves to
+    even, full scale held)."""
+    return np.clip(np.rint(levels * 32768.0), -32768, 32767) / 32768.0
+
+
 def played_content(clip_path):
     """What the program plays of a clip: the independent decoder's output from the end of the
-    lead-in on."""
-    return reference_decode(clip_path)[LEAD_IN:]
+    lead-in on, at 16 bits."""
+    return as_16_bit(reference_decode(clip_path)[LEAD_IN:])
 
 
 def clip_starts(output, clip):

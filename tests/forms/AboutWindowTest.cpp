@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,22 +22,25 @@ namespace {
 struct LabelRow {
     const char* name;
     int left, top, width;
-    const char* text; // nullptr: a build setting
+    const char* text;  // nullptr: a build setting
+    bool designedText; // the text the designed width was measured on
 };
 
+// The designed widths are those of the original texts: the product's name in Label1, the two
+// lines of Label7 and Label8 and the build settings are this program's own, and need only fit.
 const LabelRow kLabels[] = {
-    {"Label1", 8, 16, 310, "ТОНЕЛЛА предназначен для точной подстройки Вашей "},
-    {"Label2", 80, 32, 144, "гитары на стандартный лад."},
-    {"Label3", 24, 56, 289, "Использование: нажимайте кнопки струн, которые Вам "},
-    {"Label4", 24, 72, 296, "необходимы. Предположительно Вам придется нажимать"},
-    {"Label5", 32, 88, 275, "кнопки по несколько раз; чтобы избавиться от этого,"},
-    {"Label6", 48, 104, 242, "поставьте птичку \"Играть ноту без остановки\"."},
-    {"Label7", 16, 128, 313, "Программа бесплатна и распространяется такой, как есть."},
-    {"Label8", 24, 144, 300, "Автор не несёт ответственности за её поведение."},
-    {"Label10", 24, 168, 189, "Отзывы и пожелания направлять на "},
-    {"Label11", 216, 168, 99, nullptr},
-    {"Label9", 16, 200, 179, nullptr},
-    {"Label12", 208, 200, 112, nullptr},
+    {"Label1", 8, 16, 310, "ТОНЕЛЛА предназначен для точной подстройки Вашей ", false},
+    {"Label2", 80, 32, 144, "гитары на стандартный лад.", true},
+    {"Label3", 24, 56, 289, "Использование: нажимайте кнопки струн, которые Вам ", true},
+    {"Label4", 24, 72, 296, "необходимы. Предположительно Вам придется нажимать", true},
+    {"Label5", 32, 88, 275, "кнопки по несколько раз; чтобы избавиться от этого,", true},
+    {"Label6", 48, 104, 242, "поставьте птичку \"Играть ноту без остановки\".", true},
+    {"Label7", 16, 128, 313, "Программа бесплатна и распространяется такой, как есть.", false},
+    {"Label8", 24, 144, 300, "Автор не несёт ответственности за её поведение.", false},
+    {"Label10", 24, 168, 189, "Отзывы и пожелания направлять на ", true},
+    {"Label11", 216, 168, 99, nullptr, false},
+    {"Label9", 16, 200, 179, nullptr, false},
+    {"Label12", 208, 200, 112, nullptr, false},
 };
 
 } // namespace
@@ -50,7 +54,7 @@ protected:
 
     void OpenAbout() {
         WindowOf(Form1)->menuBar()->actions()[0]->menu()->actions()[0]->trigger();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(WindowOf(Form2)));
+        ASSERT_TRUE(WaitActive(WindowOf(Form2)));
     }
     bool AboutOpen() { return Form2->Visible && WidgetOf(Form2)->isVisible(); }
     void ExpectClosed() {
@@ -91,6 +95,9 @@ TEST_F(AboutWindow, IsCreatedHiddenWithItsLayoutAndTexts) {
         if (row.text) {
             EXPECT_EQ(w->text(), QString::fromUtf8(row.text));
             EXPECT_LE(w->width(), row.width) << "the text must fit its designed width";
+            if (row.designedText) {
+                EXPECT_NEAR(w->width(), row.width, 3) << "the text measures as designed";
+            }
         } else {
             EXPECT_FALSE(w->text().isEmpty());
         }
@@ -117,11 +124,18 @@ TEST_F(AboutWindow, LinksLookLikeLinksAndNameTheBuildSettings) {
 TEST_F(AboutWindow, MainWindowTakesNoInputWhileAboutIsOpen) {
     OpenAbout();
     EXPECT_FALSE(Form1->Enabled);
-    EXPECT_FALSE(WidgetOf(Form1)->isEnabled());
-    EXPECT_FALSE(WindowOf(Form1)->menuBar()->isEnabled());
     QTest::mouseClick(WidgetOf(Form1->Button1), Qt::LeftButton);
     QTest::keyClick(WidgetOf(Form1->Button1), Qt::Key_Space);
+    QTest::keyClick(WidgetOf(Form1->Button1), Qt::Key_Return);
+    QTest::mouseClick(WidgetOf(Form1->CheckBox1), Qt::LeftButton);
     EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(Form1->CheckBox1->Checked);
+    // Neither the mouse nor F10 opens or selects its menu.
+    QMenuBar* bar = WindowOf(Form1)->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[0]).center());
+    QTest::keyClick(WidgetOf(Form1->Button1), Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(bar->activeAction(), nullptr);
 
     QTest::mouseClick(WidgetOf(Form2->Button1), Qt::LeftButton);
     ExpectClosed();
@@ -150,6 +164,65 @@ TEST_F(AboutWindow, EveryWayOfClosingGivesTheMainWindowBack) {
         ExpectClosed();
         EXPECT_FALSE(Application->Terminated());
     }
+}
+
+// The disabled main window keeps its look: drawn while About is open, it is the same picture
+// as while another window is active (an inactive window shows no focus frame either way).
+TEST_F(AboutWindow, TheDisabledMainWindowLooksAsItDid) {
+    QWidget other;
+    other.setGeometry(700, 500, 100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(WaitActive(&other));
+    const QImage before = WindowOf(Form1)->grab().toImage();
+    OpenAbout();
+    const QImage during = WindowOf(Form1)->grab().toImage();
+    ASSERT_EQ(before.size(), during.size());
+    int differing = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            differing += before.pixel(x, y) != during.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "pixels of the main window changed while it is disabled";
+}
+
+// Focus goes back to the control that had it when About closes, for each control of the tab
+// order, and the next Enter presses that control; About itself opens on its button each time.
+TEST_F(AboutWindow, FocusComesBackToTheControlThatHadIt) {
+    const char* controls[] = {"Button1", "Button2", "Button3",  "Button4",
+                              "Button5", "Button6", "CheckBox1"};
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(controls[k]);
+        Form1->Button1->SetFocus();
+        for (int i = 0; i < k; ++i)
+            QTest::keyClick(FocusWidget(), Qt::Key_Tab);
+        QWidget* had = WidgetOf(dynamic_cast<TControl*>(Form1->FindComponent(controls[k])));
+        ASSERT_EQ(FocusWidget(), had);
+        OpenAbout();
+        EXPECT_EQ(FocusWidget(), WidgetOf(Form2->Button1));
+        QTest::keyClick(FocusWidget(), Qt::Key_Return);
+        ExpectClosed();
+        ASSERT_TRUE(WaitActive(WindowOf(Form1)));
+        EXPECT_EQ(FocusWidget(), had);
+        calls.clear();
+        QTest::keyClick(FocusWidget(), Qt::Key_Space);
+        if (k < 6) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].name, "CLIP" + std::to_string(k + 1));
+        } else {
+            EXPECT_TRUE(Form1->CheckBox1->Checked);
+            QTest::keyClick(FocusWidget(), Qt::Key_Space);
+        }
+    }
+}
+
+TEST_F(AboutWindow, EachOpeningStartsOnTheButton) {
+    OpenAbout();
+    QTest::keyClick(FocusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(FocusWidget(), WidgetOf(Form2->Label11));
+    WidgetOf(Form2)->close();
+    ExpectClosed();
+    OpenAbout();
+    EXPECT_EQ(FocusWidget(), WidgetOf(Form2->Button1));
 }
 
 TEST_F(AboutWindow, EscapeDoesNothing) {
@@ -254,6 +327,30 @@ TEST_F(AboutLinks, EmailLinkOpensAMailtoTarget) {
 TEST_F(AboutLinks, WebLinkOpensExactlyItsText) {
     QTest::mouseClick(WidgetOf(Form2->Label12), Qt::LeftButton);
     EXPECT_EQ(Opened(), "http://example.org\n");
+}
+
+// Tab reaches the links after the button, in the order they stand on screen; Enter and Space
+// press them. A link shows a focus frame only while it has the focus.
+TEST_F(AboutLinks, TheKeyboardReachesAndPressesBothLinks) {
+    QWidget* email = WidgetOf(Form2->Label11);
+    QWidget* web = WidgetOf(Form2->Label12);
+    const QImage plain = email->grab().toImage();
+    QTest::keyClick(FocusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(FocusWidget(), email);
+    EXPECT_NE(email->grab().toImage(), plain);
+    QTest::keyClick(FocusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Opened(), "mailto:tuner@example.org\n");
+    QFile::remove(record);
+    QTest::keyClick(FocusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(FocusWidget(), web);
+    EXPECT_EQ(email->grab().toImage(), plain);
+    QTest::keyClick(FocusWidget(), Qt::Key_Space);
+    EXPECT_EQ(Opened(), "http://example.org\n");
+    QTest::keyClick(FocusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(FocusWidget(), WidgetOf(Form2->Button1));
+    QTest::keyClick(FocusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(FocusWidget(), web);
+    EXPECT_TRUE(AboutOpen());
 }
 
 TEST_F(AboutLinks, PlainTextIsNoLink) {

@@ -58,4 +58,14 @@ protected:
     }
 
     QWidget* FocusWidget() const { return QApplication::focusWidget(); }
+
+    // Waits until the window is the application's active one.
+    static bool WaitActive(QWidget* window) {
+        for (int waited = 0; waited < 5000; waited += 10) {
+            if (QApplication::activeWindow() == window)
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
+    }
 };

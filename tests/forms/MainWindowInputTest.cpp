@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "vcl/MMSystem.h"
 
@@ -107,4 +109,33 @@ TEST_F(MainWindowInput, PressesInQuickSuccessionEachStartTheClipAgain) {
     for (int i = 0; i < 5; ++i)
         QTest::mouseClick(Widget("Button3"), Qt::LeftButton);
     EXPECT_EQ(calls.size(), 5u);
+}
+
+// F10 selects the menu bar as a lone Alt does: its first menu highlighted, not yet open; Enter
+// opens it, Escape leaves the bar and gives the focus back; a second F10 leaves it as well.
+TEST_F(MainWindowInput, F10SelectsTheMenuBar) {
+    ShowMainForm();
+    QMenuBar* bar = WindowOf(Form1)->menuBar();
+    QWidget* button = Widget("Button4");
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), bar->actions()[0]);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "F10 opened the menu";
+    QTest::keyClick(FocusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::activePopupWidget(), bar->actions()[0]->menu());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(FocusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(FocusWidget(), button);
+
+    QTest::keyClick(button, Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), bar->actions()[0]);
+    QTest::keyClick(FocusWidget(), Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_EQ(FocusWidget(), button);
+    // Shifted, it is another key.
+    QTest::keyClick(button, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(bar->activeAction(), nullptr);
+    EXPECT_TRUE(calls.empty());
 }

@@ -58,17 +58,17 @@ TEST_F(MainWindowLayout, ControlsStandWhereDesignedWithTheirTextsAndFonts) {
         QWidget* w = WidgetOf(control);
         ASSERT_EQ(w->parentWidget(), WindowOf(Form1)->Client());
         EXPECT_EQ(TextOf(w), QString::fromUtf8(row.caption));
-        QFontInfo font(w->font());
-        EXPECT_EQ(font.family(), "Tahoma");
+        // At 96 dpi the 8-point text takes the platform's own strike, the large letters the
+        // scalable face; ScaledLayoutTest checks bold by its ink.
+        EXPECT_EQ(QFontInfo(w->font()).family(), row.fontPixels == 11 ? "MS Sans Serif" : "Tahoma");
         EXPECT_EQ(w->font().pixelSize(), row.fontPixels);
-        EXPECT_EQ(font.bold(), row.bold);
+        EXPECT_EQ(w->font().bold(), row.bold);
         EXPECT_EQ(w->x(), row.left);
         EXPECT_EQ(w->y(), row.top);
         EXPECT_EQ(w->height(), row.height);
         if (qobject_cast<QLabel*>(w)) {
-            // Labels size themselves to their text: it must fit the designed box.
-            EXPECT_LE(w->width(), row.width);
-            EXPECT_GE(w->width(), row.width - 10);
+            // Labels size themselves to their text, which measures as designed.
+            EXPECT_NEAR(w->width(), row.width, 3);
             EXPECT_EQ(w->width(), w->fontMetrics().horizontalAdvance(TextOf(w)));
         } else {
             EXPECT_EQ(w->width(), row.width);
@@ -128,12 +128,37 @@ TEST_F(MainWindowLayout, MenuHasTheDesignedItemsWithoutAccessKeysOrMarks) {
             EXPECT_EQ(items[k]->text(), QString::fromUtf8(expected[i].items[k]));
             EXPECT_FALSE(items[k]->text().contains('&'));
             EXPECT_FALSE(items[k]->isChecked());
-            EXPECT_FALSE(items[k]->isCheckable()); // no empty check box drawn either
+            // The colour items are check items (their box is not drawn while clear).
+            EXPECT_EQ(items[k]->isCheckable(), i == 1);
             EXPECT_TRUE(items[k]->isEnabled());
         }
     }
     EXPECT_EQ(Form1->N1->Items().size(), 2u);
     EXPECT_EQ(Form1->N2->Items().size(), 4u);
+}
+
+// A clear check item draws no empty box: the colour menu with no item marked is the same
+// picture as a menu of plain commands with the same captions, and a marked item shows a mark.
+TEST_F(MainWindowLayout, ClearColourItemsLookLikePlainCommands) {
+    ShowMainForm();
+    QMenu* colours = WindowOf(Form1)->menuBar()->actions()[1]->menu();
+    QMenu plain;
+    plain.setFont(colours->font());
+    for (QAction* item : colours->actions())
+        plain.addAction(item->text());
+    auto picture = [](QMenu* menu) {
+        menu->popup(QPoint(100, 100));
+        QTest::qWait(50);
+        QImage image = menu->grab().toImage();
+        menu->hide();
+        return image;
+    };
+    const QImage reference = picture(&plain);
+    EXPECT_EQ(picture(colours), reference);
+    Form1->N6->Click();
+    EXPECT_NE(picture(colours), reference);
+    Form1->N8->Click();
+    EXPECT_EQ(picture(colours), reference);
 }
 
 TEST_F(MainWindowLayout, FormStartsInTheDesignedState) {

@@ -226,7 +226,7 @@ TEST_F(FreedSenders, ATimerFreedByItsOwnTick) {
 
 TEST_F(FreedSenders, ALabelFreedByItsOwnClick) {
     WindowOf(Form1)->menuBar()->actions()[0]->menu()->actions()[0]->trigger();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(WindowOf(Form2)));
+    ASSERT_TRUE(WaitActive(WindowOf(Form2)));
     QPointer<QWidget> widget = WidgetOf(Form2->Label10);
     Form2->Label10->OnClick = [](TObject* sender) {
         delete sender;

@@ -26,11 +26,15 @@ const Bytes& Clip() {
     return clip;
 }
 
-// What the service plays of the fixture: its decoded content, after the codec's lead-in.
+// What the service plays of the fixture: its decoded content, after the codec's lead-in, at
+// the 16 bits a clip is held at.
 std::vector<float> ClipContent() {
     const auto clip = vcl::services::WaveClip::Parse(Clip());
     auto samples = vcl::services::Mp3Decoder::Decode(clip.MpegData(), 44100, 1).value();
     samples.erase(samples.begin(), samples.begin() + vcl::services::Mp3Decoder::kLeadInSamples);
+    for (float& level : samples) {
+        level = vcl::services::LevelOf(vcl::services::ToSample(level));
+    }
     return samples;
 }
 

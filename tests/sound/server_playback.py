@@ -27,8 +27,8 @@ DRIVER = sys.argv.pop(1)
 CLIP_PATHS = [sys.argv.pop(1) for _ in range(6)]
 RATE = 44100
 FADE = 4 * RATE // 1000
-# The service hands the decoder's samples to the server unchanged; a sink at their own rate
-# and width passes them on unchanged too, but for float rounding.
+# The service hands the decoder's samples to the server at 16 bits (as played_content has them);
+# a float sink at their own rate passes them on unchanged, but for float rounding.
 EXACT = 1e-6
 # The longest cycle of a server's graph: the most audio a missed cycle loses.
 CYCLE = 1024

@@ -82,6 +82,21 @@ void NullControlPeer::SetChecked(bool checked) {
     ++state_.updates;
 }
 
+void NullControlPeer::SetHint(const String& hint) {
+    state_.hint = hint;
+    ++state_.updates;
+}
+
+void NullLabelPeer::SetFocusControl(backend::ControlPeer* control) {
+    state_.focusControl = control ? &NullPeerOf(*control).Control() : nullptr;
+    ++state_.updates;
+}
+
+void NullLabelPeer::SetLink(bool link) {
+    state_.link = link;
+    ++state_.updates;
+}
+
 void NullControlPeer::SetFocus() {
     // A hidden or disabled control takes no focus, as on any platform.
     if (!state_.visible || !state_.enabled)
@@ -137,6 +152,11 @@ void NullMenuItemPeer::SetChecked(bool checked) {
     ++state_.updates;
 }
 
+void NullMenuItemPeer::SetCheckable(bool checkable) {
+    state_.checkable = checkable;
+    ++state_.updates;
+}
+
 void NullMenuItemPeer::SetEnabled(bool enabled) {
     state_.enabled = enabled;
     ++state_.updates;
@@ -188,6 +208,10 @@ void NullFormPeer::SetFocus() {
 
 bool NullFormPeer::Focused() const {
     return Platform().ActiveWindow() == this;
+}
+
+void NullFormPeer::SetOwner(backend::FormPeer* owner) {
+    form_.owner = owner ? &static_cast<NullFormPeer&>(NullPeerOf(*owner)).Form() : nullptr;
 }
 
 void NullFormPeer::SetPosition(int left, int top) {
@@ -350,10 +374,9 @@ std::unique_ptr<backend::ControlPeer> NullWidgetSet::CreateButton(TButton& butto
                                                             &NullPeerOf(parent));
 }
 
-std::unique_ptr<backend::ControlPeer> NullWidgetSet::CreateLabel(TLabel& label,
-                                                                 backend::ControlPeer& parent) {
-    return std::make_unique<NullPeer<backend::ControlPeer>>(label, ControlKind::Label,
-                                                            &NullPeerOf(parent));
+std::unique_ptr<backend::LabelPeer> NullWidgetSet::CreateLabel(TLabel& label,
+                                                               backend::ControlPeer& parent) {
+    return std::make_unique<NullLabelPeer>(label, ControlKind::Label, &NullPeerOf(parent));
 }
 
 std::unique_ptr<backend::CheckBoxPeer> NullWidgetSet::CreateCheckBox(TCheckBox& box,

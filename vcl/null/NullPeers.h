@@ -40,6 +40,7 @@ public:
     // line is the pixel size and 2 pixels high.
     virtual TSize TextExtent(const String& text, const TFont& font) const;
     virtual void SetChecked(bool checked);
+    virtual void SetHint(const String& hint);
 
     TControl& Control() const { return control_; }
     const ControlState& State() const { return state_; }
@@ -84,6 +85,14 @@ public:
     TSize TextExtent(const String& text, const TFont& font) const override {
         return NullControlPeer::TextExtent(text, font);
     }
+    void SetHint(const String& hint) override { NullControlPeer::SetHint(hint); }
+};
+
+class NullLabelPeer : public NullPeer<backend::LabelPeer> {
+public:
+    using NullPeer::NullPeer;
+    void SetFocusControl(backend::ControlPeer* control) override;
+    void SetLink(bool link) override;
 };
 
 // A check box's peer: the control part, and the check state.
@@ -104,6 +113,7 @@ public:
 
     void SetCaption(const String& text) override;
     void SetChecked(bool checked) override;
+    void SetCheckable(bool checkable) override;
     void SetEnabled(bool enabled) override;
     void SetVisible(bool visible) override;
 
@@ -131,6 +141,7 @@ public:
     void SetFocus() override;
     bool Focused() const override;
 
+    void SetOwner(backend::FormPeer* owner) override;
     void SetPosition(int left, int top) override;
     void SetClientSize(int width, int height) override;
     void SetBorder(bool sizeable, bool minimize, bool maximize, bool systemMenu) override;
@@ -206,8 +217,8 @@ public:
     std::unique_ptr<backend::FormPeer> CreateForm(TCustomForm& form) override;
     std::unique_ptr<backend::ControlPeer> CreateButton(TButton& button,
                                                        backend::ControlPeer& parent) override;
-    std::unique_ptr<backend::ControlPeer> CreateLabel(TLabel& label,
-                                                      backend::ControlPeer& parent) override;
+    std::unique_ptr<backend::LabelPeer> CreateLabel(TLabel& label,
+                                                    backend::ControlPeer& parent) override;
     std::unique_ptr<backend::CheckBoxPeer> CreateCheckBox(TCheckBox& box,
                                                           backend::ControlPeer& parent) override;
     std::unique_ptr<backend::ControlPeer> CreateGroupBox(TGroupBox& box,

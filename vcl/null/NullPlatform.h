@@ -32,6 +32,10 @@ struct ControlState {
     bool enabled = true;
     TCursor cursor = TCursor::crDefault;
     bool checked = false;
+    String hint;
+    // A label's: the control it names, and whether it is a link.
+    const TControl* focusControl = nullptr;
+    bool link = false;
     // How many calls set one of the values above, whether or not it changed.
     int updates = 0;
 };
@@ -48,11 +52,14 @@ struct FormState {
     bool active = false;
     // The state the window was last shown in.
     TWindowState shownAs = TWindowState::wsNormal;
+    // The form whose window this one belongs to.
+    const TCustomForm* owner = nullptr;
 };
 
 struct MenuItemState {
     String caption;
     bool checked = false;
+    bool checkable = false;
     bool enabled = true;
     bool visible = true;
     // Whether the item is on its form's present menu bar (a rebuilt bar drops the old items).

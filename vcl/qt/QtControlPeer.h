@@ -71,6 +71,11 @@ public:
     TSize TextExtent(const String& text, const TFont& font) const override {
         return MeasureText(text, font);
     }
+    // Hints are off: the text is the control's accessible description and no tool tip.
+    void SetHint(const String& hint) override {
+        if (QWidget* w = Widget())
+            w->setAccessibleDescription(ToQString(hint));
+    }
 };
 
 } // namespace vcl::qt

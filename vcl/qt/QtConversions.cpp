@@ -31,9 +31,7 @@ QColor ToQColor(TColor color) {
 }
 
 QFont ToQFont(const TFont& font) {
-    QFont f(FontRegistry::Family(font.Name));
-    f.setPixelSize(font.PixelSize());
-    f.setBold(font.Has(TFontStyle::fsBold));
+    QFont f = FontRegistry::Font(font.Name, font.PixelSize(), font.Has(TFontStyle::fsBold));
     f.setItalic(font.Has(TFontStyle::fsItalic));
     f.setUnderline(font.Has(TFontStyle::fsUnderline));
     f.setStrikeOut(font.Has(TFontStyle::fsStrikeOut));

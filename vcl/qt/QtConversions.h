@@ -24,7 +24,7 @@ QColor ToQColor(TColor color);
 // The palette role a system colour index stands for.
 QPalette::ColorRole SystemColorRole(int index);
 
-// A font in 96-dpi pixels; "MS Sans Serif" resolves to the registered face of that name.
+// A font in 96-dpi pixels, in the faces FontRegistry gives.
 QFont ToQFont(const TFont& font);
 
 Qt::CursorShape ToCursorShape(TCursor cursor);

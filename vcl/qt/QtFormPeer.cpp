@@ -2,6 +2,7 @@
 
 #include "vcl/qt/FormWindow.h"
 #include "vcl/qt/QtMenuItemPeer.h"
+#include "vcl/qt/X11WindowState.h"
 
 #include <QLayout>
 #include <QMenuBar>
@@ -39,6 +40,42 @@ bool QtFormPeer::Focused() const {
     return Window()->isActiveWindow();
 }
 
+void QtFormPeer::SetEnabled(bool enabled) {
+    Window()->SetInputEnabled(enabled);
+    UpdateOwnedWindows();
+}
+
+void QtFormPeer::SetVisible(bool visible) {
+    FormWindow* window = Window();
+    const bool wasActive = window->isActiveWindow();
+    window->setVisible(visible);
+    // An owned window that goes away while active hands the input back to its owner, which
+    // gives it to the control that last had the focus there.
+    if (!visible && wasActive && owner_ && owner_->isVisible() && !owner_->isMinimized()) {
+        owner_->raise();
+        owner_->activateWindow();
+    }
+}
+
+void QtFormPeer::SetOwner(backend::FormPeer* owner) {
+    owner_ = owner ? dynamic_cast<QtFormPeer&>(*owner).Window() : nullptr;
+    ApplyFlags();
+}
+
+std::vector<FormWindow*> QtFormPeer::OwnedWindows() const {
+    std::vector<FormWindow*> owned;
+    for (QObject* child : Window()->children())
+        if (auto* window = dynamic_cast<FormWindow*>(child))
+            owned.push_back(window);
+    return owned;
+}
+
+void QtFormPeer::UpdateOwnedWindows() {
+    for (FormWindow* owned : OwnedWindows())
+        if (owned->isVisible())
+            x11::SetWindowState(owned, "_NET_WM_STATE_MODAL", !Window()->InputEnabled());
+}
+
 void QtFormPeer::SetPosition(int left, int top) {
     Window()->move(left, top);
 }
@@ -49,20 +86,34 @@ void QtFormPeer::SetClientSize(int width, int height) {
 }
 
 void QtFormPeer::SetBorder(bool sizeable, bool minimize, bool maximize, bool systemMenu) {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (systemMenu)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (minimize)
         flags |= Qt::WindowMinimizeButtonHint;
     if (maximize)
         flags |= Qt::WindowMaximizeButtonHint;
-    bool visible = Window()->isVisible();
-    Window()->setWindowFlags(flags);
+    borderFlags_ = flags;
+    sizeable_ = sizeable;
+    ApplyFlags();
+}
+
+void QtFormPeer::ApplyFlags() {
+    FormWindow* window = Window();
+    const bool visible = window->isVisible();
+    const QPoint at = window->pos();
+    // An owned window is a dialog of its owner's window: Qt gives it WM_TRANSIENT_FOR, which
+    // window managers keep above the owner and minimise with it.
+    if (owner_)
+        window->setParent(owner_, Qt::Dialog | borderFlags_);
+    else
+        window->setWindowFlags(Qt::Window | borderFlags_);
     // A fixed border: the window manager sees equal minimum and maximum sizes.
-    Window()->layout()->setSizeConstraint(sizeable ? QLayout::SetDefaultConstraint
-                                                   : QLayout::SetFixedSize);
+    window->layout()->setSizeConstraint(sizeable_ ? QLayout::SetDefaultConstraint
+                                                  : QLayout::SetFixedSize);
+    window->move(at);
     if (visible)
-        Window()->show();
+        window->show();
 }
 
 void QtFormPeer::SetMenu(TMainMenu* menu) {
@@ -85,6 +136,14 @@ void QtFormPeer::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
 }
 
 void QtFormPeer::Show(TWindowState state) {
+    FormWindow* window = Window();
+    if (owner_ && !window->isVisible()) {
+        // One taskbar entry, the owner's; and modal for an owner that is disabled already.
+        x11::SetWindowState(window, "_NET_WM_STATE_SKIP_TASKBAR", true);
+        x11::SetWindowState(window, "_NET_WM_STATE_MODAL", !owner_->InputEnabled());
+    }
+    if (!window->isVisible())
+        window->KeepInsideWorkArea();
     switch (state) {
     case TWindowState::wsMinimized:
         Window()->showMinimized();

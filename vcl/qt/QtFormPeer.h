@@ -23,7 +23,10 @@ public:
     void SetColor(TColor color) override;
     void SetFocus() override;
     bool Focused() const override;
+    void SetEnabled(bool enabled) override;
+    void SetVisible(bool visible) override;
 
+    void SetOwner(backend::FormPeer* owner) override;
     void SetPosition(int left, int top) override;
     void SetClientSize(int width, int height) override;
     void SetBorder(bool sizeable, bool minimize, bool maximize, bool systemMenu) override;
@@ -32,6 +35,17 @@ public:
     void Show(TWindowState state) override;
     void Activate() override;
     bool HasFocusedControl() const override;
+
+private:
+    // The window flags of the border and of an owned window.
+    void ApplyFlags();
+    // The modal state of the owned windows shown now, which holds while this window is disabled.
+    void UpdateOwnedWindows();
+    std::vector<FormWindow*> OwnedWindows() const;
+
+    FormWindow* owner_ = nullptr;
+    Qt::WindowFlags borderFlags_ = Qt::WindowTitleHint;
+    bool sizeable_ = true;
 };
 
 } // namespace vcl::qt

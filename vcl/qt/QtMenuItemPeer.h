@@ -23,12 +23,17 @@ public:
 
     void SetCaption(const String& text) override;
     void SetChecked(bool checked) override;
+    void SetCheckable(bool checkable) override;
     void SetEnabled(bool enabled) override;
     void SetVisible(bool visible) override;
 
 private:
+    void ApplyCheck();
+
     QPointer<QAction> action_;
     QPointer<QObject> native_;
+    bool checked_ = false;
+    bool checkable_ = false;
 };
 
 } // namespace vcl::qt

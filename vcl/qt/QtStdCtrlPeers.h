@@ -12,10 +12,13 @@ public:
     void SetCaption(const String& text) override;
 };
 
-class QtLabelPeer : public QtControlPeer<backend::ControlPeer> {
+class QtLabelPeer : public QtControlPeer<backend::LabelPeer> {
 public:
     QtLabelPeer(TLabel& label, QWidget* parent);
     void SetCaption(const String& text) override;
+    // Qt's buddy: assistive technology reports the label as the control's labelled-by.
+    void SetFocusControl(backend::ControlPeer* control) override;
+    void SetLink(bool link) override;
 };
 
 class QtCheckBoxPeer : public QtControlPeer<backend::CheckBoxPeer> {

@@ -18,8 +18,8 @@ public:
                                                        backend::ControlPeer& parent) override {
         return std::make_unique<QtButtonPeer>(button, QtWidgetPeer::ContainerOf(parent));
     }
-    std::unique_ptr<backend::ControlPeer> CreateLabel(TLabel& label,
-                                                      backend::ControlPeer& parent) override {
+    std::unique_ptr<backend::LabelPeer> CreateLabel(TLabel& label,
+                                                    backend::ControlPeer& parent) override {
         return std::make_unique<QtLabelPeer>(label, QtWidgetPeer::ContainerOf(parent));
     }
     std::unique_ptr<backend::CheckBoxPeer> CreateCheckBox(TCheckBox& box,

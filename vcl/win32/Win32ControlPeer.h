@@ -88,6 +88,9 @@ public:
     TSize TextExtent(const String& text, const TFont& font) const override {
         return MeasureText(text, font);
     }
+    // Hints are off, so the platform shows no tool tip; its windows carry no description for
+    // assistive technology to read either.
+    void SetHint(const String&) override {}
 };
 
 // Window captions and focus for every control peer.

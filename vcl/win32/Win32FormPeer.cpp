@@ -204,6 +204,13 @@ void Win32FormPeer::SetBorder(bool sizeable, bool minimize, bool maximize, bool 
     ApplyClientSize();
 }
 
+void Win32FormPeer::SetOwner(backend::FormPeer* owner) {
+    // An owned window stays above its owner and goes with it when it is minimised; the
+    // taskbar lists the owner only.
+    HWND ownerWindow = owner ? Of(*owner).Handle() : nullptr;
+    SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(ownerWindow));
+}
+
 void Win32FormPeer::SetMenu(TMainMenu* menu) {
     HMENU previous = menuBar_;
     menuBar_ = nullptr;

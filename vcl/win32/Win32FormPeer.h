@@ -28,6 +28,7 @@ public:
     void SetPosition(int left, int top) override;
     void SetClientSize(int width, int height) override;
     void SetBorder(bool sizeable, bool minimize, bool maximize, bool systemMenu) override;
+    void SetOwner(backend::FormPeer* owner) override;
     void SetMenu(TMainMenu* menu) override;
     void SetTabOrder(const std::vector<backend::ControlPeer*>& order) override;
     void Show(TWindowState state) override;

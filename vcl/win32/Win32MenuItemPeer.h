@@ -20,6 +20,8 @@ public:
 
     void SetCaption(const String& text) override;
     void SetChecked(bool checked) override;
+    // A menu item shows its mark only while checked, whether it can carry one or not.
+    void SetCheckable(bool) override {}
     void SetEnabled(bool enabled) override;
     void SetVisible(bool visible) override;
 

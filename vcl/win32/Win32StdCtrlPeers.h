@@ -16,10 +16,15 @@ private:
 };
 
 // A static text that reports clicks (SS_NOTIFY), so a label can be a link.
-class Win32LabelPeer : public Win32ControlPeer<backend::ControlPeer> {
+class Win32LabelPeer : public Win32ControlPeer<backend::LabelPeer> {
 public:
     Win32LabelPeer(TLabel& label, HWND parent);
     void Command(WORD code) override;
+    // The platform's assistive technology names a control after the static text before it in
+    // the window order, which the forms' layout gives already; a link answers clicks through
+    // SS_NOTIFY, which every label has.
+    void SetFocusControl(backend::ControlPeer*) override {}
+    void SetLink(bool) override {}
 
 private:
     TLabel& label_;

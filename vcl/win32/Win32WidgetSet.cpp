@@ -26,8 +26,8 @@ public:
                                                        backend::ControlPeer& parent) override {
         return std::make_unique<Win32ButtonPeer>(button, ContainerOf(parent));
     }
-    std::unique_ptr<backend::ControlPeer> CreateLabel(TLabel& label,
-                                                      backend::ControlPeer& parent) override {
+    std::unique_ptr<backend::LabelPeer> CreateLabel(TLabel& label,
+                                                    backend::ControlPeer& parent) override {
         return std::make_unique<Win32LabelPeer>(label, ContainerOf(parent));
     }
     std::unique_ptr<backend::CheckBoxPeer> CreateCheckBox(TCheckBox& box,

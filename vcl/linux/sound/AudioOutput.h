@@ -2,6 +2,8 @@
 // machine without one.
 #pragma once
 
+#include "vcl/linux/sound/Sample.h"
+
 #include <chrono>
 #include <span>
 
@@ -25,7 +27,7 @@ public:
     // sounding; returns at once. True when the clip went to a working output; false when the
     // output is not ready, in which case the clip still sounds if the output gets ready
     // within kLateStartLimit. The samples must stay valid for the life of the process.
-    virtual bool Start(std::span<const float> clip) = 0;
+    virtual bool Start(std::span<const Sample> clip) = 0;
     // What the output plays through, for diagnostics: "pulse", "sdl:alsa", "none", ...
     virtual const char* Describe() const = 0;
 };

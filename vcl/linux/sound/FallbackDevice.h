@@ -3,6 +3,8 @@
 // a normal run pays nothing for it.
 #pragma once
 
+#include "vcl/linux/sound/Sample.h"
+
 #include <span>
 
 namespace vcl::services {
@@ -18,7 +20,7 @@ public:
     virtual bool IsLost() = 0;
     virtual void Close() = 0;
     // Starts the clip at the next period, fading out the one still sounding. Returns at once.
-    virtual void Start(std::span<const float> clip) = 0;
+    virtual void Start(std::span<const Sample> clip) = 0;
     // The driver in use ("alsa", "disk", ...), or "none" when closed.
     virtual const char* Driver() const = 0;
     // Called last by a thread of the caller's that used the device: frees what the device's

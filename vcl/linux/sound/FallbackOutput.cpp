@@ -21,7 +21,7 @@ void FallbackOutput::Open() {
     }
 }
 
-bool FallbackOutput::Start(std::span<const float> clip) {
+bool FallbackOutput::Start(std::span<const Sample> clip) {
     // The worker holds the mutex only for moments, never while it opens a device.
     const std::lock_guard lock(mutex_);
     if (state_ == State::Open && !device_->IsLost()) {

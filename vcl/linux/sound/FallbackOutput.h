@@ -24,13 +24,13 @@ public:
     FallbackOutput& operator=(const FallbackOutput&) = delete;
 
     void Open() override;
-    bool Start(std::span<const float> clip) override;
+    bool Start(std::span<const Sample> clip) override;
     const char* Describe() const override;
 
 private:
     enum class State { Closed, Opening, Open };
     struct Request {
-        std::span<const float> clip;
+        std::span<const Sample> clip;
         std::chrono::steady_clock::time_point madeAt;
     };
 

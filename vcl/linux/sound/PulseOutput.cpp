@@ -5,12 +5,13 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace vcl::services {
 namespace {
 
-constexpr std::size_t kFrameBytes = sizeof(float);
+constexpr std::size_t kFrameBytes = sizeof(Sample);
 
 std::uint32_t Bytes(double seconds) {
     return static_cast<std::uint32_t>(seconds * AudioOutput::kSampleRate) * kFrameBytes;
@@ -59,7 +60,7 @@ void PulseOutput::Open() {
     }
 }
 
-bool PulseOutput::Start(std::span<const float> clip) {
+bool PulseOutput::Start(std::span<const Sample> clip) {
     if (loop_ == nullptr) {
         return false;
     }
@@ -121,7 +122,7 @@ void PulseOutput::OnContextState(pa_context* context, void* self) {
 }
 
 void PulseOutput::CreateStream() {
-    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, kSampleRate, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16NE, kSampleRate, 1};
     pa_channel_map map;
     pa_channel_map_init_mono(&map);
     stream_ = pa_stream_new(context_, "Note", &format, &map);
@@ -196,7 +197,7 @@ void PulseOutput::DropStream() {
     askedForReadPosition_ = false;
     draining_ = false;
     landingUnknown_ = false;
-    queued_.clear();
+    queued_ = {};
     queuedAt_ = 0;
     readAtLastWrite_ = -1;
 }
@@ -249,10 +250,10 @@ void PulseOutput::PlayRequest() {
 void PulseOutput::StartFromSilence() {
     AskForReadPosition();
     lastStart_ = *request_;
-    std::vector<float> samples(request_->clip.begin(), request_->clip.end());
+    Splice samples{.head = {}, .body = request_->clip, .silence = 0};
     request_.reset();
     if (!askedForReadPosition_ ||
-        pa_stream_write(stream_, samples.data(), samples.size() * kFrameBytes, nullptr, 0,
+        pa_stream_write(stream_, samples.body.data(), samples.body.size() * kFrameBytes, nullptr, 0,
                         PA_SEEK_RELATIVE_ON_READ) < 0) {
         return;
     }
@@ -322,7 +323,7 @@ void PulseOutput::OnTiming(pa_stream* stream, int success, void* self) {
         output.request_.reset();
         if (std::exchange(output.landingUnknown_, false)) {
             // Where the last start went is unknown: a cut cannot fade it out.
-            output.queued_.clear();
+            output.queued_ = {};
         }
         return;
     }
@@ -364,13 +365,11 @@ void PulseOutput::WriteRequest(std::int64_t readFrame, std::int64_t lateFrames) 
     // A start within the margin of the previous one replaces that one whole.
     at = std::max(at, queuedAt_);
     const auto from = static_cast<std::size_t>(at - queuedAt_);
-    const std::span<const float> stillQueued = from < queued_.size()
-                                                   ? std::span<const float>(queued_).subspan(from)
-                                                   : std::span<const float>();
-    std::vector<float> samples = SpliceOver(stillQueued, request_->clip, kFadeFrames);
+    const std::size_t stillQueued = from < queued_.size() ? queued_.size() - from : 0;
+    Splice samples =
+        SpliceOver(SamplesOf(queued_, from, kFadeFrames), stillQueued, request_->clip, kFadeFrames);
     request_.reset();
-    if (pa_stream_write(stream_, samples.data(), samples.size() * kFrameBytes, nullptr,
-                        at * static_cast<std::int64_t>(kFrameBytes), PA_SEEK_ABSOLUTE) < 0) {
+    if (!Write(samples, at)) {
         return;
     }
     if (corked_) {
@@ -380,6 +379,35 @@ void PulseOutput::WriteRequest(std::int64_t readFrame, std::int64_t lateFrames) 
     queuedAt_ = at;
     readAtLastWrite_ = readFrame;
     Wrote();
+}
+
+// The splice goes to the server in pieces, each following on from the one before. libpulse
+// copies each piece straight into memory it shares with the server, and the server holds a
+// piece there until the last of it has played (and a while longer, for rewinds): in small
+// pieces, a clip cut short keeps only what it played of that memory in use, not the whole
+// clip's. The first piece is longer, because until the second arrives the server plays on
+// from what the first holds, and a busy server may be held up between them.
+bool PulseOutput::Write(const Splice& samples, std::optional<std::int64_t> at) {
+    static constexpr Sample kSilence[kWriteFrames] = {};
+    const std::vector<Sample> first = SamplesOf(samples, 0, kFirstWriteFrames);
+    if (pa_stream_write(stream_, first.data(), first.size() * kFrameBytes, nullptr,
+                        at ? *at * static_cast<std::int64_t>(kFrameBytes) : 0,
+                        at ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE_ON_READ) < 0) {
+        return false;
+    }
+    const std::size_t clipEnd = samples.head.size() + samples.body.size();
+    for (std::size_t done = first.size(); done < samples.size();) {
+        const Sample* piece =
+            done < clipEnd ? samples.body.data() + (done - samples.head.size()) : kSilence;
+        const std::size_t frames =
+            std::min(kWriteFrames, (done < clipEnd ? clipEnd : samples.size()) - done);
+        if (pa_stream_write(stream_, piece, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE) <
+            0) {
+            return false;
+        }
+        done += frames;
+    }
+    return true;
 }
 
 void PulseOutput::Wrote() {

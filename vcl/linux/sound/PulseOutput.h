@@ -15,13 +15,13 @@
 #pragma once
 
 #include "vcl/linux/sound/AudioOutput.h"
+#include "vcl/linux/sound/ClipSplice.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <vector>
 
 struct pa_context;
 struct pa_mainloop_api;
@@ -45,6 +45,13 @@ public:
     static constexpr std::chrono::milliseconds kStallTime{200};
     // How long after a start from silence the server must have begun to play it (in µs).
     static constexpr std::uint64_t kStallCheckDelay = 150'000;
+    // The size of the pieces a clip is written in (44 ms): each piece goes to a block of
+    // libpulse's shared memory of its own, headed by a little bookkeeping, and with that
+    // header this fits one 4 KiB page.
+    static constexpr std::size_t kWriteFrames = 1920;
+    // The first piece is longer (372 ms): the server may be held up between two pieces, and
+    // until the second arrives it can play only what the first holds.
+    static constexpr std::size_t kFirstWriteFrames = 16384;
 
     // onNoServer runs (on the main loop's thread) when the first attempt to connect finds no
     // server at all, as on a machine with bare ALSA.
@@ -54,7 +61,7 @@ public:
     PulseOutput& operator=(const PulseOutput&) = delete;
 
     void Open() override;
-    bool Start(std::span<const float> clip) override;
+    bool Start(std::span<const Sample> clip) override;
     const char* Describe() const override { return "pulse"; }
 
     // True once the first attempt to connect found no server at all (a server that goes
@@ -64,7 +71,7 @@ public:
 private:
     enum class State { Disconnected, Connecting, Ready };
     struct Request {
-        std::span<const float> clip;
+        std::span<const Sample> clip;
         std::chrono::steady_clock::time_point madeAt;
     };
 
@@ -89,6 +96,8 @@ private:
     void CheckForStallSoon();
     void ReplaceStream();
     void WriteRequest(std::int64_t readFrame, std::int64_t lateFrames);
+    // Writes at the given frame, or where the server reads next when none is given.
+    bool Write(const Splice& samples, std::optional<std::int64_t> at);
     void Cork(bool cork);
     void DrainThenCork();
     bool RequestIsFresh() const;
@@ -113,8 +122,8 @@ private:
     pa_time_event* stallCheck_ = nullptr;
     std::uint64_t writesBeforeStallCheck_ = 0;
     // What was last written, from which frame of the stream on: the fade of the next cut
-    // comes from here.
-    std::vector<float> queued_;
+    // comes from here. It views the clip rather than copying it, so a start costs no memory.
+    Splice queued_;
     std::int64_t queuedAt_ = 0;
     // The server's read position when the last write was made, and when that was.
     std::int64_t readAtLastWrite_ = -1;

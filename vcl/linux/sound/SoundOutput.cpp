@@ -28,7 +28,7 @@ void SoundOutput::Open() {
     }
 }
 
-bool SoundOutput::Start(std::span<const float> clip) {
+bool SoundOutput::Start(std::span<const Sample> clip) {
     return OnFallback() ? fallback_.Start(clip) : server_->Start(clip);
 }
 

@@ -18,7 +18,7 @@ public:
     ~SoundOutput() override;
 
     void Open() override;
-    bool Start(std::span<const float> clip) override;
+    bool Start(std::span<const Sample> clip) override;
     const char* Describe() const override;
 
 private:

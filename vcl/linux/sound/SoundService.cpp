@@ -36,7 +36,7 @@ const char* SoundService::OutputName() const {
 }
 
 // The decoded content of a clip, cached; empty when the data is not a playable clip.
-std::span<const float> SoundService::DecodedClip(const std::uint8_t* wave, std::size_t size) {
+std::span<const Sample> SoundService::DecodedClip(const std::uint8_t* wave, std::size_t size) {
     if (wave == nullptr) {
         return {};
     }
@@ -60,7 +60,7 @@ std::span<const float> SoundService::DecodedClip(const std::uint8_t* wave, std::
     if (samples->empty()) {
         return {};
     }
-    return clips_.emplace(key, std::move(*samples)).first->second;
+    return clips_.emplace(key, ToSamples(*samples)).first->second;
 }
 
 } // namespace vcl::services

@@ -1,6 +1,8 @@
 // Plays the program's note clips: RIFF WAVE data holding MPEG Layer-3 audio, one at a time.
 #pragma once
 
+#include "vcl/linux/sound/Sample.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -35,10 +37,10 @@ public:
 private:
     SoundService();
     ~SoundService();
-    std::span<const float> DecodedClip(const std::uint8_t* wave, std::size_t size);
+    std::span<const Sample> DecodedClip(const std::uint8_t* wave, std::size_t size);
 
     std::mutex mutex_;
-    std::map<std::pair<const std::uint8_t*, std::size_t>, std::vector<float>> clips_;
+    std::map<std::pair<const std::uint8_t*, std::size_t>, std::vector<Sample>> clips_;
     std::unique_ptr<AudioOutput> output_;
 };
 

@@ -59,7 +59,7 @@ void SdlDevice::Close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlDevice::Start(std::span<const float> clip) {
+void SdlDevice::Start(std::span<const Sample> clip) {
     SDL_LockAudioDevice(device_);
     mixer_.Start(clip);
     SDL_UnlockAudioDevice(device_);

@@ -21,7 +21,7 @@ public:
     bool Open() override;
     bool IsLost() override;
     void Close() override;
-    void Start(std::span<const float> clip) override;
+    void Start(std::span<const Sample> clip) override;
     const char* Driver() const override;
     void ThreadEnds() override;
 

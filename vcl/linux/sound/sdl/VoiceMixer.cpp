@@ -15,11 +15,11 @@ bool VoiceMixer::Render(std::span<float> out) {
     for (float& sample : out) {
         sample = 0.0f;
         if (current_.Remaining() > 0) {
-            sample += current_.clip[current_.position++];
+            sample += LevelOf(current_.clip[current_.position++]);
         }
         if (fadeLeft_ > 0) {
             if (fading_.Remaining() > 0) {
-                sample += fading_.clip[fading_.position++] *
+                sample += LevelOf(fading_.clip[fading_.position++]) *
                           FadeOutGain(fadeFrames_ - fadeLeft_, fadeFrames_);
             }
             --fadeLeft_;

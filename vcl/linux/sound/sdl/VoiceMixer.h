@@ -3,6 +3,8 @@
 // Not thread-safe: the owner serialises Start with Render.
 #pragma once
 
+#include "vcl/linux/sound/Sample.h"
+
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -15,20 +17,20 @@ public:
 
     // Queues a clip to begin, from its first sample, at the start of the next Render.
     // The samples must stay valid while the clip sounds.
-    void Start(std::span<const float> clip) { pending_ = clip; }
+    void Start(std::span<const Sample> clip) { pending_ = clip; }
     // Fills the block; true when a queued clip began with it.
     bool Render(std::span<float> out);
     bool IsSounding() const { return pending_ || current_.Remaining() > 0; }
 
 private:
     struct Voice {
-        std::span<const float> clip;
+        std::span<const Sample> clip;
         std::size_t position = 0;
         std::size_t Remaining() const { return clip.size() - position; }
     };
 
     std::size_t fadeFrames_;
-    std::optional<std::span<const float>> pending_;
+    std::optional<std::span<const Sample>> pending_;
     Voice current_;
     Voice fading_;
     std::size_t fadeLeft_ = 0;

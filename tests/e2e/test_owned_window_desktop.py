@@ -1,0 +1,242 @@
+"""The About window as a window manager sees it, on a real X server with openbox: it belongs to
+the main window (transient for it, modal while open, one taskbar entry between them), they
+minimise and restore together, the disabled main window looks as it did, F10 opens the menu
+from the keyboard, and a window too wide for its place at twice the density moves inside the
+screen.
+
+usage: test_owned_window_desktop.py PROGRAM"""
+import subprocess
+import sys
+import time
+import unittest
+
+from Xlib import Xatom, Xutil
+from Xlib import display as xdisplay
+
+from desktop import Desktop
+from main_window import ABOUT_TITLE, TITLE
+
+PROGRAM = sys.argv.pop(1)
+QUIET_AUDIO = {"SDL_AUDIODRIVER": "dummy"}
+
+
+class X11:
+    """A python-xlib connection to the desktop for reading window properties."""
+
+    def __init__(self, desktop):
+        self.connection = xdisplay.Display(desktop.display)
+
+    def close(self):
+        self.connection.close()
+
+    def window(self, window):
+        return self.connection.create_resource_object("window", int(window, 0))
+
+    def atom(self, name):
+        return self.connection.intern_atom(name)
+
+    def atom_names(self, window, prop):
+        value = self.window(window).get_full_property(self.atom(prop), Xatom.ATOM)
+        return [self.connection.get_atom_name(a) for a in value.value] if value else []
+
+    def windows(self, window, prop):
+        value = self.window(window).get_full_property(self.atom(prop), Xatom.WINDOW)
+        return list(value.value) if value else []
+
+    def transient_for(self, window):
+        return self.window(window).get_wm_transient_for()
+
+    def wm_state(self, window):
+        """"Normal", "Iconic" or "Withdrawn" as the window manager has it."""
+        value = self.window(window).get_wm_state()
+        return {Xutil.NormalState: "Normal", Xutil.IconicState: "Iconic"}.get(
+            value.state if value else None, "Withdrawn")
+
+    def root_windows(self, prop):
+        return self.windows(hex(self.connection.screen().root.id), prop)
+
+
+class OwnedWindowTest(unittest.TestCase):
+    def start(self, size=(1024, 768), extra_env=None, end_with_test=True):
+        self.desktop = Desktop(*size).__enter__()
+        if end_with_test:
+            self.addCleanup(self.end)
+        self.program = self.desktop.start(PROGRAM, dict(QUIET_AUDIO, **(extra_env or {})))
+        self.main = self.desktop.wait_window(TITLE)
+        self.x11 = X11(self.desktop)
+
+    def end(self):
+        if getattr(self, "x11", None):
+            self.x11.close()
+            self.x11 = None
+        if self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        self.desktop.__exit__(None, None, None)
+        self.desktop.stderr.close()
+
+    def key(self, *keys):
+        self.desktop.run("xdotool", "key", "--delay", "100", *keys)
+
+    def open_about(self):
+        """By the keyboard: F10 selects the menu bar, Enter opens "Программа", Enter
+        chooses its first command."""
+        self.key("F10", "Return")
+        time.sleep(0.3)
+        self.key("Return")
+        return self.desktop.wait_window(ABOUT_TITLE)
+
+    def wait_until(self, what, condition, timeout=5):
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                self.fail(f"{what} within {timeout} s")
+            time.sleep(0.05)
+
+    def active(self):
+        windows = self.x11.root_windows("_NET_ACTIVE_WINDOW")
+        return windows[0] if windows else None
+
+
+class AboutBelongsToTheMainWindow(OwnedWindowTest):
+    def setUp(self):
+        self.start()
+
+    def test_transient_modal_and_one_taskbar_entry(self):
+        about = self.open_about()
+        main_id, about_id = int(self.main, 0), int(about, 0)
+        self.assertEqual(self.x11.transient_for(about).id, main_id)
+        self.assertIsNone(self.x11.transient_for(self.main))
+        states = self.x11.atom_names(about, "_NET_WM_STATE")
+        self.assertIn("_NET_WM_STATE_MODAL", states)
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", states)
+        self.assertNotIn("_NET_WM_STATE_MODAL", self.x11.atom_names(self.main, "_NET_WM_STATE"))
+        # What a taskbar lists: managed windows that skip neither by state nor as transients.
+        listed = [w for w in self.x11.root_windows("_NET_CLIENT_LIST")
+                  if "_NET_WM_STATE_SKIP_TASKBAR" not in self.x11.atom_names(hex(w), "_NET_WM_STATE")
+                  and self.x11.transient_for(hex(w)) is None]
+        self.assertEqual(listed, [main_id])
+        # A click on the main window's title leaves About above it, and active.
+        x, y, width, _ = self.desktop.geometry(self.main)
+        _, _, top, _ = self.desktop.frame_extents(self.main)
+        self.desktop.run("xdotool", "mousemove", str(x + width - 60), str(y - top // 2), "click", "1")
+        time.sleep(0.5)
+        stacking = self.x11.root_windows("_NET_CLIENT_LIST_STACKING")
+        self.assertGreater(stacking.index(about_id), stacking.index(main_id))
+        self.assertEqual(self.active(), about_id)
+        # Closed, About hands the input back to the main window; the close request of the
+        # main window (close box, taskbar Close) still ends the program.
+        self.key("Return")
+        self.wait_until("the main window active again", lambda: self.active() == main_id)
+        self.open_about()
+        self.desktop.run("wmctrl", "-i", "-c", self.main)
+        self.assertEqual(self.program.wait(timeout=10), 0)
+
+    def test_the_pair_minimises_and_restores_together(self):
+        about = self.open_about()
+        for minimised in (about, self.main):
+            with self.subTest(minimised=minimised == about and "About" or "main window"):
+                self.desktop.run("xdotool", "windowminimize", minimised)
+                self.wait_until("both iconic", lambda: [self.x11.wm_state(w) for w in (self.main, about)]
+                                == ["Iconic", "Iconic"])
+                self.desktop.run("wmctrl", "-i", "-a", self.main)
+                self.wait_until("both shown", lambda: [self.x11.wm_state(w) for w in (self.main, about)]
+                                == ["Normal", "Normal"])
+                self.wait_until("About active", lambda: self.active() == int(about, 0))
+        self.assertIsNone(self.program.poll())
+
+    def client_pixels(self, window):
+        """The window's inside as the X server holds it, in PPM."""
+        return subprocess.run(["import", "-window", window, "ppm:-"], env=self.desktop.env,
+                              capture_output=True, check=True, timeout=30).stdout
+
+    def test_the_disabled_main_window_looks_as_it_did(self):
+        # Another window active first, so that the main window is drawn inactive both times.
+        self.desktop._spawn(["xmessage", "-name", "tonella_other", "-geometry", "+0+600", "other"],
+                            env=self.desktop.env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+        found = self.desktop.run("xdotool", "search", "--sync", "--onlyvisible", "--classname",
+                                 "tonella_other").stdout.split()[0]
+        self.desktop.run("xdotool", "windowactivate", "--sync", found)
+        self.desktop.run("xdotool", "mousemove", "1000", "750")
+        time.sleep(0.5)
+        before = self.client_pixels(self.main)
+        self.desktop.run("xdotool", "windowactivate", "--sync", self.main)
+        about = self.open_about()
+        # About goes where it hides nothing of the main window.
+        self.desktop.run("xdotool", "windowmove", "--sync", about, "600", "420")
+        self.desktop.run("xdotool", "mousemove", "1000", "750")
+        time.sleep(0.5)
+        during = self.client_pixels(self.main)
+        self.assertEqual(len(before), len(during))
+        changed = sum(1 for a, b in zip(before, during) if a != b)
+        self.assertEqual(changed, 0, "bytes of the main window's picture changed")
+
+
+class F10OpensTheMenu(OwnedWindowTest):
+    def test_f10_then_enter_opens_the_first_menu_and_escape_leaves_it(self):
+        self.start()
+        windows = lambda: set(self.desktop.run(
+            "xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid),
+            check=False).stdout.split())
+        before = windows()
+        self.key("F10", "Return")
+        self.wait_until("the menu open", lambda: len(windows()) == len(before) + 1)
+        self.key("Escape", "Escape")
+        self.wait_until("the menu closed", lambda: windows() == before)
+        # The focus is back on Button1: Enter would sound, Alt+F4 ends the program.
+        self.key("alt+F4")
+        self.assertEqual(self.program.wait(timeout=10), 0)
+
+
+class TheWindowOpensInsideTheScreen(OwnedWindowTest):
+    """At twice the density the designed position (476, 326 in device pixels) leaves the
+    window's right part off a small screen: it moves left as far as needed and no further,
+    or, where it cannot fit, to the left edge."""
+
+    def test_scaled_window_moves_the_least_distance_into_the_work_area(self):
+        cases = [
+            # screen, frame left (None: whatever puts its right edge at the screen's), top
+            ((1280, 1024), None, 326),
+            ((1024, 768), None, 326),
+            ((800, 600), 0, None),
+        ]
+        for size, left, top in cases:
+            with self.subTest(screen=size):
+                self.start(size, {"QT_SCALE_FACTOR": "2"}, end_with_test=False)
+                try:
+                    self.check_inside(size, left, top)
+                finally:
+                    self.end()
+
+    def check_inside(self, size, left, top):
+        def frame():
+            x, y, width, height = self.desktop.geometry(self.main)
+            fl, fr, ft, fb = self.desktop.frame_extents(self.main)
+            return x - fl, y - ft, x + width + fr, y + height + fb
+        # The window moves once the window manager has framed it; one wider than the screen
+        # goes to its left edge.
+        self.wait_until("the frame inside the screen", lambda: frame()[3] <= size[1] and (
+            frame()[2] <= size[0] or frame()[0] <= 1))
+        got = frame()
+        # Device pixels; the window is placed in logical ones, two to a pixel.
+        self.assertGreaterEqual(got[0], 0)
+        self.assertGreaterEqual(got[1], 0)
+        if left is None:
+            self.assertGreaterEqual(got[2], size[0] - 2, "moved further than needed")
+        else:
+            self.assertLessEqual(abs(got[0] - left), 1)
+        if top is not None:
+            self.assertEqual(got[1], top, "moved down or up without need")
+        else:
+            self.assertGreaterEqual(got[3], size[1] - 2, "moved up further than needed")
+
+    def test_a_window_that_fits_keeps_its_designed_position(self):
+        self.start((1280, 1024))
+        x, y, _, _ = self.desktop.geometry(self.main)
+        left, _, top, _ = self.desktop.frame_extents(self.main)
+        self.assertEqual((x - left, y - top), (238, 163))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -64,3 +64,57 @@ def exit_on_sigterm():
     signal.signal(signal.SIGTERM, _end_on_sigterm)
 
 
+
+
+class ProcessGroup:
+    """The processes of one private desktop or server, in one process group of their own: the
+    first started leads it. end() asks each to end, newest first, then kills the group."""
+
+    def __init__(self):
+        self.leader = None
+        self.processes = []
+
+    def spawn(self, args, **popen_args):
+        process = subprocess.Popen(args, preexec_fn=die_with_parent,
+                                   process_group=self.leader or 0, **popen_args)
+        if self.leader is None:
+            self.leader = process.pid
+            _live_groups.add(process.pid)
+        self.processes.append(process)
+        return process
+
+    def end(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    pass
+        if self.leader is not None:
+            try:
+                os.killpg(self.leader, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            _live_groups.discard(self.leader)
+        for process in self.processes:
+            process.wait()
+
+
+def start_xvfb(group, size):
+    """Starts a private X server in the group; returns its display (":N") once it accepts
+    clients. -noreset: an X server resets when its last client leaves, and a client that
+    connects meanwhile (a window manager, as a probe leaves) is turned away."""
+    read_fd, write_fd = os.pipe()
+    try:
+        group.spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size,
+                     "-nolisten", "tcp", "-noreset"], pass_fds=[write_fd],
+                    stderr=subprocess.DEVNULL)
+    finally:
+        os.close(write_fd)
+    # Xvfb writes the display's number once it accepts clients.
+    with os.fdopen(read_fd) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        raise AssertionError("Xvfb did not start")
+    return ":" + number

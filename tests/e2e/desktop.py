@@ -2,12 +2,11 @@
 helpers to start the program on it and drive it with xdotool. Xvfb, the window manager and the
 program run in one process group of their own, die with the test, and are ended with it."""
 import os
-import signal
 import subprocess
 import tempfile
 import time
 
-from child_processes import _live_groups, die_with_parent
+from child_processes import ProcessGroup, die_with_parent, start_xvfb
 
 START_SECONDS = 15
 PROBE_NAME = "tonella_wm_probe"
@@ -18,22 +17,11 @@ class Desktop:
         self.size = (width, height)
 
     def __enter__(self):
-        read_fd, write_fd = os.pipe()
-        self.processes = []
-        self.group = None
+        self.group = ProcessGroup()
+        # The processes running on this desktop; a test that ends one itself takes it out.
+        self.processes = self.group.processes
         try:
-            # -noreset: an X server resets when its last client leaves, and a client that
-            # connects meanwhile (the window manager, as a probe leaves) is turned away.
-            self.xvfb = self._spawn(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % self.size,
-                 "-nolisten", "tcp", "-noreset"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
-            os.close(write_fd)
-            # Xvfb writes the display's number once it accepts clients.
-            with os.fdopen(read_fd) as pipe:
-                number = pipe.readline().strip()
-            if not number:
-                raise AssertionError("Xvfb did not start")
-            self.display = ":" + number
+            self.display = start_xvfb(self.group, self.size)
             self.env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
             self.env.pop("WAYLAND_DISPLAY", None)
             # Openbox keeps its log and cache under XDG_CACHE_HOME: a folder of its own, so
@@ -49,13 +37,7 @@ class Desktop:
         return self
 
     def _spawn(self, args, **popen_args):
-        process = subprocess.Popen(args, preexec_fn=die_with_parent,
-                                   process_group=self.group or 0, **popen_args)
-        if self.group is None:
-            self.group = process.pid
-            _live_groups.add(process.pid)
-        self.processes.append(process)
-        return process
+        return self.group.spawn(args, **popen_args)
 
     def _check_window_manager_runs(self):
         if self.wm.poll() is not None:
@@ -104,21 +86,7 @@ class Desktop:
     def __exit__(self, *exc):
         # The program first, then the window manager, then the X server; whatever does not
         # end at once goes with the group.
-        for proc in reversed(self.processes):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    pass
-        if self.group is not None:
-            try:
-                os.killpg(self.group, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            _live_groups.discard(self.group)
-        for proc in self.processes:
-            proc.wait()
+        self.group.end()
         if getattr(self, "wm_home", None) is not None:
             self.wm_home.cleanup()
 

@@ -5,7 +5,6 @@ xdotool and read the screen's pixels. Every process, Wine's wineserver and servi
 ended when the block ends."""
 import json
 import os
-import signal
 import subprocess
 import sys
 import tempfile
@@ -14,7 +13,7 @@ import time
 import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from child_processes import _live_groups, die_with_parent  # noqa: E402
+from child_processes import ProcessGroup, die_with_parent, start_xvfb  # noqa: E402
 from wine_prefix import end_wineserver, wine_env  # noqa: E402
 
 SCREEN = (1024, 768)
@@ -29,8 +28,7 @@ class WineDesktop:
             self.prefix = f.read().strip()
         self.probe_exe = probe
         self.extra_env = extra_env or {}
-        self.group = None
-        self.processes = []
+        self.group = ProcessGroup()
 
     def __enter__(self):
         try:
@@ -41,46 +39,17 @@ class WineDesktop:
         return self
 
     def _spawn(self, args, **popen_args):
-        process = subprocess.Popen(args, preexec_fn=die_with_parent,
-                                   process_group=self.group or 0, **popen_args)
-        if self.group is None:
-            self.group = process.pid
-            _live_groups.add(process.pid)
-        self.processes.append(process)
-        return process
+        return self.group.spawn(args, **popen_args)
 
     def _start_x(self):
-        read_fd, write_fd = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                     "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
-                    pass_fds=[write_fd], stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise AssertionError("Xvfb did not start")
-        self.display = ":" + number
+        self.display = start_xvfb(self.group, SCREEN)
         self.env = dict(wine_env(self.prefix), DISPLAY=self.display, **self.extra_env)
 
     def __exit__(self, *exc):
         # Wine's processes (the program, wineserver, its services) first, then the X server.
         if self.prefix:
             end_wineserver(self.prefix)
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    pass
-        if self.group is not None:
-            try:
-                os.killpg(self.group, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            _live_groups.discard(self.group)
-        for process in self.processes:
-            process.wait()
+        self.group.end()
         if getattr(self, "stderr", None) is not None:
             self.stderr.close()
 

@@ -14,7 +14,7 @@ set_name=${1:-test}
 run_packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
-    libpulse-dev libsdl2-dev libmpg123-dev libmp3lame-dev zlib1g-dev
+    libpulse-dev libsdl2-dev libmad0-dev libmp3lame-dev zlib1g-dev
     fonts-wine
 )
 

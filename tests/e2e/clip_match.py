@@ -13,8 +13,9 @@ FADE_SAMPLES = 5 * 44100 // 1000
 # Samples compared to call a position the start of a clip: from the end of the fade through
 # the attack, which comes about 30 ms into every clip.
 MATCH_SAMPLES = 4096
-# The service hands the decoder's samples through unchanged but for their rounding to 16 bits,
-# which played_content makes too; only float rounding on the way may differ.
+# The service hands its decoder's samples through unchanged but for their rounding to 16 bits,
+# which played_content makes too; its decoder and the reference one may put a sample one 16-bit
+# step apart, and float rounding on the way adds less than that.
 EXACT = 1e-4
 # Every Layer III decoder puts the encoder's and its own delay, 1105 samples of near-silence,
 # before a clip's content; the program plays from the content on.

@@ -138,7 +138,7 @@ class Installation(unittest.TestCase):
         self.assertEqual((control["Package"], control["Version"], control["Architecture"]),
                          ("tonella", "1.0~b", "amd64"))
         depends = control["Depends"]
-        for needed in ("libqt6widgets6", "libpulse0", "libmpg123-0", "qt6-qpa-plugins",
+        for needed in ("libqt6widgets6", "libpulse0", "libmad0", "qt6-qpa-plugins",
                        "fonts-wine"):
             self.assertIn(needed, depends)
         listing = subprocess.run(["dpkg-deb", "-c", package], check=True, capture_output=True,

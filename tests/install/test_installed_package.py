@@ -58,7 +58,7 @@ class InstalledPackage(unittest.TestCase):
         depends = {d.split("(")[0].strip()
                    for d in control_fields(PACKAGE)["Depends"].split(",")}
         for needed in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libpulse0",
-                       "libmpg123-0", "libsdl2-2.0-0", "libxcb1", "qt6-qpa-plugins",
+                       "libmad0", "libsdl2-2.0-0", "libxcb1", "qt6-qpa-plugins",
                        "fonts-wine"):
             self.assertIn(needed, depends)
 

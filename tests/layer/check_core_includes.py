@@ -4,7 +4,7 @@
 Each file given is preprocessed alone with the compiler's -M, with the project's root and the
 toolkits' include folders on the include path, so that a toolkit header the file reaches,
 directly or through other headers, resolves and shows up in the dependency list. A header of
-Qt, SDL, PulseAudio, mpg123, xcb or X11, one of a backend's folder (vcl/qt/, vcl/null/,
+Qt, SDL, PulseAudio, an MP3 decoder (libmad, mpg123), xcb or X11, one of a backend's folder (vcl/qt/, vcl/null/,
 vcl/win32/), or one of the Linux services in vcl/linux/ (all there but the four platform-API
 headers), in that list fails the check; so does a file that does not preprocess at all.
 
@@ -22,6 +22,7 @@ TOOLKITS = [
     ("Qt", re.compile(r"/(qt[56]|Qt[A-Z]\w*)/")),
     ("SDL", re.compile(r"/SDL2?/")),
     ("PulseAudio", re.compile(r"/pulse/")),
+    ("libmad", re.compile(r"/mad\.h$")),
     ("mpg123", re.compile(r"/(mpg123|out123|syn123|fmt123)\.h$")),
     ("xcb", re.compile(r"/xcb/")),
     ("X11", re.compile(r"/X11/")),

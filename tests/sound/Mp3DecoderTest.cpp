@@ -49,6 +49,11 @@ Bytes RandomBytes(std::size_t count) {
     return bytes;
 }
 
+Bytes WithBytesZeroed(Bytes bytes, std::size_t from, std::size_t count) {
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(from), count, 0);
+    return bytes;
+}
+
 TEST(Mp3DecoderTest, RefusesWhatIsNotTheDeclaredLayerThreeAudio) {
     const Bytes frames = FixtureFrames();
     const std::vector<RefusedStream> cases = {
@@ -56,6 +61,8 @@ TEST(Mp3DecoderTest, RefusesWhatIsNotTheDeclaredLayerThreeAudio) {
         {"silence of zero bytes", Bytes(8192, 0), 44100, 1},
         {"random bytes", RandomBytes(16384), 44100, 1},
         {"part of one frame", Bytes(frames.begin(), frames.begin() + 100), 44100, 1},
+        {"frames with a damaged one among them", WithBytesZeroed(frames, frames.size() / 2, 400),
+         44100, 1},
         {"declared stereo", frames, 44100, 2},
         {"declared 22.05 kHz", frames, 22050, 1},
         {"declared 48 kHz", frames, 48000, 1},

@@ -1,7 +1,7 @@
 """The sound service through a real sound server, started privately: PulseAudio, or PipeWire
 with pipewire-pulse and wireplumber. The server's null sink runs at the clips' own rate with
 one channel, so what reaches it can be compared with the independent decoder's output sample
-for sample.
+for sample, to within one 16-bit step.
 
 usage: server_playback.py pulseaudio|pipewire DRIVER CLIP1.wav ... CLIP6.wav
 """
@@ -27,9 +27,11 @@ DRIVER = sys.argv.pop(1)
 CLIP_PATHS = [sys.argv.pop(1) for _ in range(6)]
 RATE = 44100
 FADE = 4 * RATE // 1000
-# The service hands the decoder's samples to the server at 16 bits (as played_content has them);
-# a float sink at their own rate passes them on unchanged, but for float rounding.
-EXACT = 1e-6
+# The service hands its decoder's samples to the server at 16 bits (as played_content has the
+# reference decoder's); a float sink at their own rate passes them on unchanged. The two decoders
+# (libmad in the service, the mpg123 program here) agree to within a millionth of full scale, so
+# at 16 bits a sample lying at a rounding boundary may come out one step apart, never more.
+EXACT = 1.5 / 32768
 # The longest cycle of a server's graph: the most audio a missed cycle loses.
 CYCLE = 1024
 

@@ -1,11 +1,10 @@
 #include "vcl/qt/QtApplicationPeer.h"
 
+#include "vcl/qt/IconImages.h"
 #include "vcl/qt/QtConversions.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QIcon>
-#include <QImageReader>
 #include <QMessageBox>
 
 namespace vcl::qt {
@@ -21,16 +20,9 @@ void QtApplicationPeer::SetTitle(const String& title) {
 }
 
 void QtApplicationPeer::SetIcon(const std::vector<std::uint8_t>& iconFile) {
-    QByteArray bytes(reinterpret_cast<const char*>(iconFile.data()),
-                     static_cast<qsizetype>(iconFile.size()));
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer, "ICO");
     QIcon icon;
-    for (int i = 0; i < reader.imageCount(); ++i) {
-        QImage image;
-        if (reader.jumpToImage(i) && reader.read(&image))
-            icon.addPixmap(QPixmap::fromImage(image));
-    }
+    for (const QImage& image : IconImages(iconFile))
+        icon.addPixmap(QPixmap::fromImage(image));
     // Windows without an icon of their own take the application's: on X11 each carries it
     // as _NET_WM_ICON.
     if (!icon.isNull())

@@ -1,73 +1,79 @@
 #include "vcl/linux/sound/Mp3Decoder.h"
 
-#include <mpg123.h>
+#include <mad.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <memory>
 
 namespace vcl::services {
 namespace {
 
-struct HandleDeleter {
-    void operator()(mpg123_handle* handle) const {
-        mpg123_close(handle);
-        mpg123_delete(handle);
+// libmad's decoder state, released on every way out.
+class MadDecoder {
+public:
+    explicit MadDecoder(std::span<const std::uint8_t> mpeg) {
+        // libmad reads up to MAD_BUFFER_GUARD bytes past the last frame; zeros there end the
+        // stream cleanly.
+        data_.assign(mpeg.begin(), mpeg.end());
+        data_.resize(data_.size() + MAD_BUFFER_GUARD, 0);
+        mad_stream_init(&stream_);
+        mad_frame_init(&frame_);
+        mad_synth_init(&synth_);
+        mad_stream_buffer(&stream_, data_.data(), data_.size());
     }
+    ~MadDecoder() {
+        mad_synth_finish(&synth_);
+        mad_frame_finish(&frame_);
+        mad_stream_finish(&stream_);
+    }
+    MadDecoder(const MadDecoder&) = delete;
+    MadDecoder& operator=(const MadDecoder&) = delete;
+
+    mad_stream stream_;
+    mad_frame frame_;
+    mad_synth synth_;
+    std::size_t dataEnd() const { return data_.size() - MAD_BUFFER_GUARD; }
+    const unsigned char* data() const { return data_.data(); }
+
+private:
+    std::vector<unsigned char> data_;
 };
-using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
-Handle OpenFeedDecoder(long sampleRate) {
-    int error = MPG123_OK;
-    Handle handle(mpg123_new(nullptr, &error));
-    if (!handle) {
-        return nullptr;
-    }
-    // Quiet: garbage must not print anything. No gapless trimming: the clip plays from its
-    // first decoded sample, the way the platform's own decoder plays it.
-    if (mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_MONO_MIX, 0.0) !=
-            MPG123_OK ||
-        mpg123_param(handle.get(), MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0) != MPG123_OK ||
-        mpg123_format_none(handle.get()) != MPG123_OK ||
-        mpg123_format(handle.get(), sampleRate, MPG123_MONO, MPG123_ENC_FLOAT_32) != MPG123_OK ||
-        mpg123_open_feed(handle.get()) != MPG123_OK) {
-        return nullptr;
-    }
-    return handle;
-}
-
-bool StreamMatches(mpg123_handle* handle, long sampleRate, int channels) {
-    mpg123_frameinfo2 info{};
-    if (mpg123_info2(handle, &info) != MPG123_OK) {
-        return false;
-    }
-    const int streamChannels = info.mode == MPG123_M_MONO ? 1 : 2;
-    return info.layer == 3 && info.rate == sampleRate && streamChannels == channels;
+float ToFloat(mad_fixed_t sample) {
+    return static_cast<float>(static_cast<double>(sample) / MAD_F_ONE);
 }
 
 } // namespace
 
 std::optional<std::vector<float>> Mp3Decoder::Decode(std::span<const std::uint8_t> mpeg,
                                                      long sampleRate, int channels) {
-    Handle handle = OpenFeedDecoder(sampleRate);
-    if (!handle || mpg123_feed(handle.get(), mpeg.data(), mpeg.size()) != MPG123_OK) {
-        return std::nullopt;
-    }
+    MadDecoder decoder(mpeg);
     std::vector<float> samples;
-    std::array<float, 4096> block;
     for (;;) {
-        std::size_t bytes = 0;
-        const int result = mpg123_read(handle.get(), block.data(), sizeof block, &bytes);
-        samples.insert(samples.end(), block.begin(), block.begin() + bytes / sizeof(float));
-        if (result == MPG123_NEW_FORMAT) {
-            if (!StreamMatches(handle.get(), sampleRate, channels)) {
-                return std::nullopt;
+        if (mad_frame_decode(&decoder.frame_, &decoder.stream_) == -1) {
+            // The end: nothing but the guard's zeros is left to find a frame in.
+            const auto position =
+                static_cast<std::size_t>(decoder.stream_.this_frame - decoder.data());
+            if (decoder.stream_.error == MAD_ERROR_BUFLEN ||
+                (decoder.stream_.error == MAD_ERROR_LOSTSYNC && position >= decoder.dataEnd())) {
+                break;
             }
-        } else if (result == MPG123_NEED_MORE || result == MPG123_DONE) {
-            break;
-        } else if (result != MPG123_OK) {
+            // Anything else, a damaged frame included, is not a clip to play.
             return std::nullopt;
+        }
+        const mad_header& header = decoder.frame_.header;
+        if (header.layer != MAD_LAYER_III || static_cast<long>(header.samplerate) != sampleRate ||
+            static_cast<int>(MAD_NCHANNELS(&header)) != channels) {
+            return std::nullopt;
+        }
+        mad_synth_frame(&decoder.synth_, &decoder.frame_);
+        const mad_pcm& pcm = decoder.synth_.pcm;
+        for (unsigned i = 0; i < pcm.length; ++i) {
+            // Stereo is mixed down to mono, half of each channel.
+            samples.push_back(pcm.channels == 1
+                                  ? ToFloat(pcm.samples[0][i])
+                                  : (ToFloat(pcm.samples[0][i]) + ToFloat(pcm.samples[1][i])) /
+                                        2.0f);
         }
     }
     if (samples.empty()) {

@@ -1,4 +1,4 @@
-// Decodes the MPEG Layer-3 frames of a clip into mono float samples with libmpg123.
+// Decodes the MPEG Layer-3 frames of a clip into mono float samples with libmad.
 #pragma once
 
 #include <cstdint>

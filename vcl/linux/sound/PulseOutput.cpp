@@ -2,7 +2,7 @@
 
 #include "vcl/linux/sound/ClipSplice.h"
 
-#include <pulse/pulseaudio.h>
+#include "vcl/linux/sound/PulseLibrary.h"
 
 #include <algorithm>
 #include <iterator>
@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::size_t kFrameBytes = sizeof(Sample);
 
+// Only ever called once the library has been found: a PulseOutput without it has no main loop.
+const PulseLibrary& Pulse() {
+    return *PulseLibrary::Get();
+}
+
 std::uint32_t Bytes(double seconds) {
     return static_cast<std::uint32_t>(seconds * AudioOutput::kSampleRate) * kFrameBytes;
 }
@@ -21,9 +26,9 @@ std::uint32_t Bytes(double seconds) {
 class LoopLock {
 public:
     explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) {
-        pa_threaded_mainloop_lock(loop_);
+        Pulse().pa_threaded_mainloop_lock(loop_);
     }
-    ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
+    ~LoopLock() { Pulse().pa_threaded_mainloop_unlock(loop_); }
     LoopLock(const LoopLock&) = delete;
     LoopLock& operator=(const LoopLock&) = delete;
 
@@ -33,10 +38,15 @@ private:
 
 } // namespace
 
-PulseOutput::PulseOutput(std::function<void()> onNoServer)
-    : loop_(pa_threaded_mainloop_new()), onNoServer_(std::move(onNoServer)) {
-    if (loop_ != nullptr && pa_threaded_mainloop_start(loop_) < 0) {
-        pa_threaded_mainloop_free(loop_);
+PulseOutput::PulseOutput(std::function<void()> onNoServer) : onNoServer_(std::move(onNoServer)) {
+    // Without libpulse no server can be spoken to, as on a machine with bare ALSA.
+    if (PulseLibrary::Get() == nullptr) {
+        NoServer();
+        return;
+    }
+    loop_ = Pulse().pa_threaded_mainloop_new();
+    if (loop_ != nullptr && Pulse().pa_threaded_mainloop_start(loop_) < 0) {
+        Pulse().pa_threaded_mainloop_free(loop_);
         loop_ = nullptr;
     }
 }
@@ -45,9 +55,9 @@ PulseOutput::~PulseOutput() {
     if (loop_ == nullptr) {
         return;
     }
-    pa_threaded_mainloop_stop(loop_);
+    Pulse().pa_threaded_mainloop_stop(loop_);
     Disconnect();
-    pa_threaded_mainloop_free(loop_);
+    Pulse().pa_threaded_mainloop_free(loop_);
 }
 
 void PulseOutput::Open() {
@@ -81,21 +91,21 @@ bool PulseOutput::Start(std::span<const Sample> clip) {
 }
 
 void PulseOutput::Connect() {
-    pa_proplist* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tonella");
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "tonella");
-    context_ =
-        pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), "Tonella", properties);
-    pa_proplist_free(properties);
+    pa_proplist* properties = Pulse().pa_proplist_new();
+    Pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tonella");
+    Pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "tonella");
+    context_ = Pulse().pa_context_new_with_proplist(Pulse().pa_threaded_mainloop_get_api(loop_),
+                                                    "Tonella", properties);
+    Pulse().pa_proplist_free(properties);
     if (context_ == nullptr) {
         return;
     }
     state_ = State::Connecting;
-    pa_context_set_state_callback(context_, &PulseOutput::OnContextState, this);
+    Pulse().pa_context_set_state_callback(context_, &PulseOutput::OnContextState, this);
     // No autospawn: starting a sound server is the desktop's business, and it would make
     // this call wait for the new server.
     ++attempts_;
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+    if (Pulse().pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         if (attempts_ == 1) {
             NoServer();
         }
@@ -105,13 +115,14 @@ void PulseOutput::Connect() {
 
 void PulseOutput::OnContextState(pa_context* context, void* self) {
     auto& output = *static_cast<PulseOutput*>(self);
-    switch (pa_context_get_state(context)) {
+    switch (Pulse().pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
         output.CreateStream();
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        if (output.attempts_ == 1 && pa_context_errno(context) == PA_ERR_CONNECTIONREFUSED) {
+        if (output.attempts_ == 1 &&
+            Pulse().pa_context_errno(context) == PA_ERR_CONNECTIONREFUSED) {
             output.NoServer();
         }
         output.Disconnect();
@@ -124,13 +135,13 @@ void PulseOutput::OnContextState(pa_context* context, void* self) {
 void PulseOutput::CreateStream() {
     const pa_sample_spec format{PA_SAMPLE_S16NE, kSampleRate, 1};
     pa_channel_map map;
-    pa_channel_map_init_mono(&map);
-    stream_ = pa_stream_new(context_, "Note", &format, &map);
+    Pulse().pa_channel_map_init_mono(&map);
+    stream_ = Pulse().pa_stream_new(context_, "Note", &format, &map);
     if (stream_ == nullptr) {
         Disconnect();
         return;
     }
-    pa_stream_set_state_callback(stream_, &PulseOutput::OnStreamState, this);
+    Pulse().pa_stream_set_state_callback(stream_, &PulseOutput::OnStreamState, this);
     // The buffer holds a whole clip; playback begins as soon as a millisecond of it is there.
     // Early requests keep the server from waiting for the buffer to fill before it plays.
     pa_buffer_attr attributes{};
@@ -146,14 +157,15 @@ void PulseOutput::CreateStream() {
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_EARLY_REQUESTS);
     corked_ = true;
-    if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
+    if (Pulse().pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) <
+        0) {
         Disconnect();
     }
 }
 
 void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
     auto& output = *static_cast<PulseOutput*>(self);
-    switch (pa_stream_get_state(stream)) {
+    switch (Pulse().pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
         output.state_ = State::Ready;
         if (output.RequestIsFresh()) {
@@ -176,22 +188,22 @@ void PulseOutput::Disconnect() {
     // The member is cleared before libpulse is called: anything that calls back in from
     // there finds nothing left to release.
     if (pa_context* context = std::exchange(context_, nullptr)) {
-        pa_context_set_state_callback(context, nullptr, nullptr);
-        pa_context_disconnect(context);
-        pa_context_unref(context);
+        Pulse().pa_context_set_state_callback(context, nullptr, nullptr);
+        Pulse().pa_context_disconnect(context);
+        Pulse().pa_context_unref(context);
     }
     state_ = State::Disconnected;
 }
 
 void PulseOutput::DropStream() {
     if (stallCheck_ != nullptr) {
-        pa_threaded_mainloop_get_api(loop_)->time_free(stallCheck_);
+        Pulse().pa_threaded_mainloop_get_api(loop_)->time_free(stallCheck_);
         stallCheck_ = nullptr;
     }
     if (pa_stream* stream = std::exchange(stream_, nullptr)) {
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
+        Pulse().pa_stream_set_state_callback(stream, nullptr, nullptr);
+        Pulse().pa_stream_disconnect(stream);
+        Pulse().pa_stream_unref(stream);
     }
     corked_ = true;
     askedForReadPosition_ = false;
@@ -228,11 +240,12 @@ void PulseOutput::AskForReadPosition() {
     if (askedForReadPosition_) {
         return;
     }
-    pa_operation* operation = pa_stream_update_timing_info(stream_, &PulseOutput::OnTiming, this);
+    pa_operation* operation =
+        Pulse().pa_stream_update_timing_info(stream_, &PulseOutput::OnTiming, this);
     if (operation == nullptr) {
         return;
     }
-    pa_operation_unref(operation);
+    Pulse().pa_operation_unref(operation);
     askedForReadPosition_ = true;
 }
 
@@ -253,8 +266,8 @@ void PulseOutput::StartFromSilence() {
     Splice samples{.head = {}, .body = request_->clip, .silence = 0};
     request_.reset();
     if (!askedForReadPosition_ ||
-        pa_stream_write(stream_, samples.body.data(), samples.body.size() * kFrameBytes, nullptr, 0,
-                        PA_SEEK_RELATIVE_ON_READ) < 0) {
+        Pulse().pa_stream_write(stream_, samples.body.data(), samples.body.size() * kFrameBytes,
+                                nullptr, 0, PA_SEEK_RELATIVE_ON_READ) < 0) {
         return;
     }
     landingUnknown_ = true;
@@ -269,11 +282,12 @@ void PulseOutput::StartFromSilence() {
 void PulseOutput::CheckForStallSoon() {
     writesBeforeStallCheck_ = writes_;
     if (stallCheck_ != nullptr) {
-        pa_context_rttime_restart(context_, stallCheck_, pa_rtclock_now() + kStallCheckDelay);
+        Pulse().pa_context_rttime_restart(context_, stallCheck_,
+                                          Pulse().pa_rtclock_now() + kStallCheckDelay);
         return;
     }
-    stallCheck_ = pa_context_rttime_new(context_, pa_rtclock_now() + kStallCheckDelay,
-                                        &PulseOutput::OnStallCheckDue, this);
+    stallCheck_ = Pulse().pa_context_rttime_new(
+        context_, Pulse().pa_rtclock_now() + kStallCheckDelay, &PulseOutput::OnStallCheckDue, this);
 }
 
 void PulseOutput::OnStallCheckDue(pa_mainloop_api* api, pa_time_event* event, const timeval*,
@@ -284,16 +298,16 @@ void PulseOutput::OnStallCheckDue(pa_mainloop_api* api, pa_time_event* event, co
     if (output.stream_ == nullptr || output.corked_) {
         return;
     }
-    pa_operation* operation =
-        pa_stream_update_timing_info(output.stream_, &PulseOutput::OnStallCheckTiming, self);
+    pa_operation* operation = Pulse().pa_stream_update_timing_info(
+        output.stream_, &PulseOutput::OnStallCheckTiming, self);
     if (operation != nullptr) {
-        pa_operation_unref(operation);
+        Pulse().pa_operation_unref(operation);
     }
 }
 
 void PulseOutput::OnStallCheckTiming(pa_stream* stream, int success, void* self) {
     auto& output = *static_cast<PulseOutput*>(self);
-    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    const pa_timing_info* timing = Pulse().pa_stream_get_timing_info(stream);
     // Nothing to look at if another start came since, or the clip has already played out.
     if (stream != output.stream_ || !success || timing == nullptr || output.landingUnknown_ ||
         output.request_ || output.corked_ || output.writes_ != output.writesBeforeStallCheck_) {
@@ -318,7 +332,7 @@ void PulseOutput::OnTiming(pa_stream* stream, int success, void* self) {
     if (stream != output.stream_) {
         return;
     }
-    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    const pa_timing_info* timing = Pulse().pa_stream_get_timing_info(stream);
     if (!success || timing == nullptr) {
         output.request_.reset();
         if (std::exchange(output.landingUnknown_, false)) {
@@ -353,7 +367,7 @@ void PulseOutput::OnTiming(pa_stream* stream, int success, void* self) {
     // answer from a server that hung for a while comes with a round trip as long as the hang,
     // during which it played nothing: taken as it is, it would put the clip seconds ahead.
     const pa_usec_t late = std::min<pa_usec_t>(
-        pa_timeval_age(&timing->timestamp) + 2 * timing->transport_usec, kMostLate);
+        Pulse().pa_timeval_age(&timing->timestamp) + 2 * timing->transport_usec, kMostLate);
     output.WriteRequest(readFrame, static_cast<std::int64_t>(late * kSampleRate / 1000000));
 }
 
@@ -390,9 +404,9 @@ void PulseOutput::WriteRequest(std::int64_t readFrame, std::int64_t lateFrames) 
 bool PulseOutput::Write(const Splice& samples, std::optional<std::int64_t> at) {
     static constexpr Sample kSilence[kWriteFrames] = {};
     const std::vector<Sample> first = SamplesOf(samples, 0, kFirstWriteFrames);
-    if (pa_stream_write(stream_, first.data(), first.size() * kFrameBytes, nullptr,
-                        at ? *at * static_cast<std::int64_t>(kFrameBytes) : 0,
-                        at ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE_ON_READ) < 0) {
+    if (Pulse().pa_stream_write(stream_, first.data(), first.size() * kFrameBytes, nullptr,
+                                at ? *at * static_cast<std::int64_t>(kFrameBytes) : 0,
+                                at ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE_ON_READ) < 0) {
         return false;
     }
     const std::size_t clipEnd = samples.head.size() + samples.body.size();
@@ -401,8 +415,8 @@ bool PulseOutput::Write(const Splice& samples, std::optional<std::int64_t> at) {
             done < clipEnd ? samples.body.data() + (done - samples.head.size()) : kSilence;
         const std::size_t frames =
             std::min(kWriteFrames, (done < clipEnd ? clipEnd : samples.size()) - done);
-        if (pa_stream_write(stream_, piece, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE) <
-            0) {
+        if (Pulse().pa_stream_write(stream_, piece, frames * kFrameBytes, nullptr, 0,
+                                    PA_SEEK_RELATIVE) < 0) {
             return false;
         }
         done += frames;
@@ -419,9 +433,9 @@ void PulseOutput::Wrote() {
 }
 
 void PulseOutput::Cork(bool cork) {
-    pa_operation* operation = pa_stream_cork(stream_, cork ? 1 : 0, nullptr, nullptr);
+    pa_operation* operation = Pulse().pa_stream_cork(stream_, cork ? 1 : 0, nullptr, nullptr);
     if (operation != nullptr) {
-        pa_operation_unref(operation);
+        Pulse().pa_operation_unref(operation);
     }
     corked_ = cork;
 }
@@ -431,11 +445,11 @@ void PulseOutput::Cork(bool cork) {
 // thing of ours that runs after a clip: it corks the stream, so that neither the server nor
 // this process does anything for it until the next start.
 void PulseOutput::DrainThenCork() {
-    pa_operation* operation = pa_stream_drain(stream_, &PulseOutput::OnDrained, this);
+    pa_operation* operation = Pulse().pa_stream_drain(stream_, &PulseOutput::OnDrained, this);
     if (operation == nullptr) {
         return;
     }
-    pa_operation_unref(operation);
+    Pulse().pa_operation_unref(operation);
     draining_ = true;
     drainedWrites_ = writes_;
 }

@@ -1,0 +1,33 @@
+#include "vcl/linux/sound/PulseLibrary.h"
+
+#include <dlfcn.h>
+
+#include <memory>
+
+namespace vcl::services {
+namespace {
+
+std::unique_ptr<PulseLibrary> Load() {
+    void* library = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        return nullptr;
+    }
+    auto pulse = std::make_unique<PulseLibrary>();
+    bool complete = true;
+#define TONELLA_PULSE_RESOLVE(name)                                                                \
+    pulse->name = reinterpret_cast<decltype(pulse->name)>(dlsym(library, #name));                  \
+    complete = complete && pulse->name != nullptr;
+    TONELLA_PULSE_FUNCTIONS(TONELLA_PULSE_RESOLVE)
+#undef TONELLA_PULSE_RESOLVE
+    // The library stays loaded: its threads and the server's shared memory live in it.
+    return complete ? std::move(pulse) : nullptr;
+}
+
+} // namespace
+
+const PulseLibrary* PulseLibrary::Get() {
+    static const std::unique_ptr<PulseLibrary> pulse = Load();
+    return pulse.get();
+}
+
+} // namespace vcl::services

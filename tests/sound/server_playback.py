@@ -168,8 +168,16 @@ class ServerTest(unittest.TestCase):
     def assert_sounded(self, recording, clip):
         """The clip's first tenth of a second arrived sample for sample: the start sounded."""
         head = CLIPS[clip][:RATE // 10]
-        self.assertIsNotNone(exact_start(recording, head, dropouts=self.missed_since_record()),
-                             f"clip {clip} sounded")
+        dropouts = self.missed_since_record()
+        if exact_start(recording, head, dropouts=dropouts) is None:
+            # What did arrive, to tell a start that never sounded from one that came broken,
+            # and the server's own account of the time.
+            audible = np.flatnonzero(np.abs(recording) >= 0.01)
+            self.fail(f"clip {clip} sounded: {len(recording) / RATE:.2f} s recorded, "
+                      + (f"sound from {audible[0] / RATE:.3f} s to {audible[-1] / RATE:.3f} s"
+                         if len(audible) else "all of it silent")
+                      + f", {dropouts} cycles missed by the server; its log ends:\n"
+                      + self.server.log_tail(1500))
 
     def assert_each_press_plays_whole(self, presses):
         """Presses each clip in turn once the one before has ended; each arrives whole."""

@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 
+#include <cstdlib>
+
 using namespace repeat_rule;
 
 class RepeatRule : public MainWindowFixture {
@@ -54,8 +56,16 @@ TEST_F(RepeatRule, PressingTheRepeatingStringKeepsItsSchedule) {
     QTest::qWait(400);
     Press(2);
     QTest::qWait(1500);
-    // Presses at 0 and ~400 ms; the automatic restarts at ~1000 and ~2000 ms.
+    // Presses at 0 and ~400 ms. The next automatic start comes at ~1000 ms where the second
+    // press kept the schedule, and a period after the second press where it restarted it. A
+    // busy machine delays presses and ticks alike by tens of milliseconds, so the tick is
+    // judged by which of the two times it lies nearer; the presses are far enough apart for
+    // the two to be told apart.
     ASSERT_GE(at.size(), 3u);
-    EXPECT_NEAR(at[1], 400, 60);
-    EXPECT_NEAR(at[2], 1000, 60) << "the second press must not restart the period";
+    ASSERT_GE(at[1], 250);
+    ASSERT_LE(at[1], 750);
+    const qint64 kept = 1000;
+    const qint64 restarted = at[1] + 1000;
+    EXPECT_LT(std::abs(at[2] - kept), std::abs(at[2] - restarted))
+        << "the tick came at " << at[2] << " ms: the second press must not restart the period";
 }

@@ -1,5 +1,7 @@
 #include "vcl/qt/IconImages.h"
 
+#include "vcl/LittleEndian.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -14,14 +16,6 @@ constexpr std::size_t kBitmapHeader = 40;
 // Windows limits an icon image to 256 pixels a side.
 constexpr std::uint32_t kLargestSide = 256;
 constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
-std::uint32_t Read16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-std::uint32_t Read32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return Read16(bytes, at) | Read16(bytes, at + 2) << 16;
-}
 
 // Bitmap rows are padded to whole 32-bit words.
 std::size_t RowBytes(std::uint32_t width, std::uint32_t bitsPerPixel) {
@@ -39,13 +33,13 @@ std::uint32_t PackedValue(const std::uint8_t* row, std::uint32_t x, std::uint32_
 // A bitmap image: the header, the colour table for 8 bits or fewer, the XOR bitmap, then the
 // 1-bit AND mask, rows bottom-up, at twice the icon's height in the header for both bitmaps.
 std::optional<QImage> DecodeBitmap(std::span<const std::uint8_t> image) {
-    if (image.size() < kBitmapHeader || Read32(image, 0) < kBitmapHeader)
+    if (image.size() < kBitmapHeader || ReadU32(image, 0) < kBitmapHeader)
         return std::nullopt;
-    const std::uint32_t headerSize = Read32(image, 0);
-    const std::uint32_t width = Read32(image, 4);
-    const std::uint32_t doubleHeight = Read32(image, 8);
-    const std::uint32_t bitsPerPixel = Read16(image, 14);
-    const std::uint32_t compression = Read32(image, 16);
+    const std::uint32_t headerSize = ReadU32(image, 0);
+    const std::uint32_t width = ReadU32(image, 4);
+    const std::uint32_t doubleHeight = ReadU32(image, 8);
+    const std::uint32_t bitsPerPixel = ReadU16(image, 14);
+    const std::uint32_t compression = ReadU32(image, 16);
     const std::uint32_t height = doubleHeight / 2;
     constexpr std::array<std::uint32_t, 5> kDepths = {1, 4, 8, 24, 32};
     if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide ||
@@ -54,7 +48,7 @@ std::optional<QImage> DecodeBitmap(std::span<const std::uint8_t> image) {
 
     std::size_t colours = 0;
     if (bitsPerPixel <= 8) {
-        const std::uint32_t used = Read32(image, 32);
+        const std::uint32_t used = ReadU32(image, 32);
         colours = used == 0 ? std::size_t{1} << bitsPerPixel
                             : std::min<std::size_t>(used, std::size_t{1} << bitsPerPixel);
     }
@@ -106,15 +100,16 @@ std::optional<QImage> DecodeBitmap(std::span<const std::uint8_t> image) {
 
 std::vector<QImage> IconImages(std::span<const std::uint8_t> iconFile) {
     std::vector<QImage> images;
-    if (iconFile.size() < kDirectoryHeader || Read16(iconFile, 0) != 0 || Read16(iconFile, 2) != 1)
+    if (iconFile.size() < kDirectoryHeader || ReadU16(iconFile, 0) != 0 ||
+        ReadU16(iconFile, 2) != 1)
         return images;
-    const std::size_t count = Read16(iconFile, 4);
+    const std::size_t count = ReadU16(iconFile, 4);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t entry = kDirectoryHeader + i * kDirectoryEntry;
         if (entry + kDirectoryEntry > iconFile.size())
             break;
-        const std::size_t size = Read32(iconFile, entry + 8);
-        const std::size_t offset = Read32(iconFile, entry + 12);
+        const std::size_t size = ReadU32(iconFile, entry + 8);
+        const std::size_t offset = ReadU32(iconFile, entry + 12);
         if (offset > iconFile.size() || size > iconFile.size() - offset)
             continue;
         const auto image = iconFile.subspan(offset, size);

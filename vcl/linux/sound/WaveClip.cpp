@@ -1,5 +1,7 @@
 #include "vcl/linux/sound/WaveClip.h"
 
+#include "vcl/LittleEndian.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -14,17 +16,6 @@ constexpr std::size_t kMpegExtraSize = 12;
 constexpr std::size_t kChunkHeaderSize = 8;
 constexpr std::array<std::uint32_t, 9> kMpegSampleRates = {8000,  11025, 12000, 16000, 22050,
                                                            24000, 32000, 44100, 48000};
-
-// Callers check the bounds before reading.
-std::uint16_t ReadU16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
-           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
 
 bool HasId(std::span<const std::uint8_t> bytes, std::size_t at, const char (&id)[5]) {
     return std::memcmp(bytes.data() + at, id, 4) == 0;

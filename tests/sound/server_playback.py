@@ -91,10 +91,13 @@ def exact_start(recording, clip, search_from=0, dropouts=0):
     size = 1 << int(np.ceil(np.log2(len(span) + len(clip))))
     correlation = np.fft.irfft(np.fft.rfft(span, size) * np.conj(np.fft.rfft(clip, size)), size)
     correlation = correlation[:len(span) - len(clip) + 1]
-    # The clip may be there more than once, each copy as good a match: the earliest that
-    # holds is the one.
-    candidates = np.flatnonzero(correlation >= 0.99 * np.max(correlation))
-    for lag in candidates[:1000]:
+    # Where the clip lies whole, the correlation comes to nearly the clip's own energy; another
+    # sound mixed in (a clip fading out under it) may make the peak elsewhere. The clip may be
+    # there more than once, each copy as good a match: the earliest that holds is the one.
+    energy = np.dot(clip, clip)
+    candidates = np.flatnonzero((correlation >= 0.99 * np.max(correlation))
+                                | (correlation >= 0.9 * energy))
+    for lag in candidates[:2000]:
         lost = lost_runs(span[lag:lag + len(clip)], clip)
         if lost is not None and len(lost) <= dropouts:
             return search_from + int(lag)
@@ -240,39 +243,56 @@ class CutClips(ServerTest):
     def check_cut(self, played_out, dropouts):
         first, second, recording = played_out
         old, new = CLIPS[1], CLIPS[2]
-        # After the fade, clip 2 alone, to its end.
-        tail = exact_start(recording, new[FADE:], dropouts=dropouts)
-        self.assertIsNotNone(tail, "clip 2 did not arrive whole after the fade")
-        cut = tail - FADE
-        # Before the cut, clip 1 from its start, sample for sample.
-        start = exact_start(recording[:cut], old[:RATE // 10], dropouts=dropouts)
+        # Clip 2 alone from some point on, to its end: from where the old clip has faded out.
+        # A start on a quiet stream begins at once, while the old clip goes on for a moment on
+        # its own stream before fading; a start written over the old clip fades it from its
+        # first sample. Either way the old clip is gone a fade's length after it begins to fade.
+        for alone_from in (FADE, RATE // 50, RATE // 10, RATE // 4):
+            tail = exact_start(recording, new[alone_from:], dropouts=dropouts)
+            if tail is not None:
+                break
+        self.assertIsNotNone(tail, "clip 2 did not arrive whole after the old clip faded")
+        begins = tail - alone_from
+        # Before clip 2 begins, clip 1 from its start, sample for sample.
+        start = exact_start(recording[:begins], old[:RATE // 10], dropouts=dropouts)
         self.assertIsNotNone(start, "clip 1 did not start")
-        played = cut - start
-        lost = lost_runs(recording[start:cut], old[:played])
+        played = begins - start
+        lost = lost_runs(recording[start:begins], old[:played])
         self.assertTrue(lost is not None and len(lost) <= dropouts,
-                        "clip 1 sounds unbroken up to the cut")
-        # At the cut the old clip goes on from where it was, under a falling gain, with the
-        # new one beginning on top. Should the server have read part of the fade's place
-        # before the write came, the fade begins part way down its ramp; either way no step
-        # may be larger than the two clips make on their own there, or the cut clicks.
-        faded = recording[cut:cut + FADE] - new[:FADE]
+                        "clip 1 sounds unbroken up to the start of clip 2")
+        # Under clip 2's first samples, what is left is clip 1 going on from where it was, then
+        # under a falling gain. Should the server have read part of the fade's place before the
+        # write came, the fade begins part way down its ramp; either way no step may be larger
+        # than the two clips make on their own there, or the cut clicks.
+        under = recording[begins:tail] - new[:alone_from]
+        going_on = old[played:played + alone_from]
+        fade_at = int(np.argmax(np.abs(under - going_on) >= EXACT))
         gains = np.arange(FADE, 0, -1) / (FADE + 1)
-        exact_fade = np.max(np.abs(faded - old[played:played + FADE] * gains)) < EXACT
-        around = recording[cut - RATE // 100:cut + FADE + RATE // 100]
+        exact_fade = any(
+            np.max(np.abs(under[at:at + FADE] - going_on[at:at + FADE] * gains)) < EXACT
+            and np.max(np.abs(under[at + FADE:]), initial=0.0) < EXACT
+            for at in range(max(fade_at - 3, 0), fade_at + 1))
+        fade_end = fade_at + FADE
+        around = recording[begins - RATE // 100:begins + fade_end + RATE // 100]
         largest_step = np.max(np.abs(np.diff(around)))
-        normal_step = max(np.max(np.abs(np.diff(old[played - RATE // 10:played + FADE]))),
-                          np.max(np.abs(np.diff(new[:FADE + RATE // 100]))))
-        # The cut comes when the second start was asked for, give or take the difference of
-        # the two starts' latencies (a start from silence wakes the server's graph first); a
-        # cut at the old clip's end would be a second late.
+        both = new[:fade_end + RATE // 100].copy()
+        overlap = min(fade_end, len(going_on))
+        both[:overlap] += going_on[:overlap]
+        normal_step = max(np.max(np.abs(np.diff(old[played - RATE // 10:played + fade_end]))),
+                          np.max(np.abs(np.diff(both))))
+        # Clip 2 begins when its start was asked for, and clip 1 fades soon after, give or
+        # take the difference of the two starts' latencies (a start from silence wakes the
+        # server's graph first); a cut at the old clip's end would be a second late.
         asked = (second["mono_ns"] - first["mono_ns"]) / 1e9
-        print(f"\n  cut {played / RATE * 1000:.1f} ms into clip 1, asked at {asked * 1000:.1f} ms;"
-              f" fade {'sample-exact' if exact_fade else 'begun late'}, largest step "
+        print(f"\n  clip 2 begins {played / RATE * 1000:.1f} ms into clip 1, asked at "
+              f"{asked * 1000:.1f} ms; clip 1 fades {fade_at / RATE * 1000:.1f} ms later, "
+              f"{'sample-exact' if exact_fade else 'begun late'}; largest step "
               f"{largest_step:.4f} against {normal_step:.4f}", end="")
         self.assertLessEqual(largest_step, 1.05 * normal_step, "the cut clicks")
         self.assertAlmostEqual(played / RATE, asked, delta=0.1,
                                msg=f"clip 2 starts {played / RATE * 1000:.1f} ms into clip 1, "
                                    f"asked for at {asked * 1000:.1f} ms")
+        self.assertLess(fade_at / RATE, 0.1, "clip 1 fades soon after clip 2 begins")
 
 
 class BusyMachine(ServerTest):
@@ -382,7 +402,7 @@ class ServerTrouble(ServerTest):
         standby = "tonella_standby"
         for command in (("load-module", "module-null-sink", f"sink_name={standby}",
                          f"rate={RATE}", "channels=1"),
-                        ("move-sink-input", self.stream_index(), standby),
+                        *(("move-sink-input", stream, standby) for stream in self.stream_indices()),
                         ("suspend-sink", standby, "1")):
             result = self.server.pactl(*command)
             self.assertEqual(result.returncode, 0, f"pactl {' '.join(command)}: {result.stderr}")
@@ -392,11 +412,11 @@ class ServerTrouble(ServerTest):
         self.wait_until_clip_ended(2)
         self.assert_sounded(self.recording(path), 2)
 
-    def stream_index(self):
+    def stream_indices(self):
         inputs = self.server.pactl("list", "short", "sink-inputs").stdout.split("\n")
         streams = [line.split()[0] for line in inputs if line.strip()]
-        self.assertEqual(len(streams), 1, "the service has one stream")
-        return streams[0]
+        self.assertTrue(streams, "the service has its streams")
+        return streams
 
 
 if __name__ == "__main__":

@@ -28,6 +28,7 @@ namespace vcl::services {
     X(pa_stream_cork)                                                                              \
     X(pa_stream_disconnect)                                                                        \
     X(pa_stream_drain)                                                                             \
+    X(pa_stream_flush)                                                                             \
     X(pa_stream_get_state)                                                                         \
     X(pa_stream_get_timing_info)                                                                   \
     X(pa_stream_new)                                                                               \

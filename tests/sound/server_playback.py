@@ -240,6 +240,42 @@ class CutClips(ServerTest):
 
         self.unless_the_server_drops_audio(cut_one, self.check_cut)
 
+    def test_of_starts_in_quick_succession_the_last_plays_on_whole(self):
+        # The second start goes to the quiet stream; the third and fourth find neither stream
+        # quiet (one sounding, one fading) and cut in place.
+        driver = self.driver()
+
+        def cut_thrice():
+            path = self.record()
+            driver.press(1)
+            time.sleep(0.3)
+            last = [driver.press(n) for n in (2, 3, 4)][-1]
+            self.wait_until_clip_ended(4)
+            return last, self.recording(path)
+
+        def check(played_out, dropouts):
+            _, recording = played_out
+            start = exact_start(recording, CLIPS[1][:RATE // 10], dropouts=dropouts)
+            self.assertIsNotNone(start, "clip 1 did not start")
+            tail = self.alone_from_some_point(recording, CLIPS[4], dropouts)
+            self.assertIsNotNone(tail, "clip 4 did not play on whole, alone")
+            begins, _ = tail
+            self.assertAlmostEqual((begins - start) / RATE, 0.3, delta=0.1,
+                                   msg="clip 4 begins when it was asked for")
+            after = recording[begins + len(CLIPS[4]):]
+            self.assertEqual(np.max(np.abs(after), initial=0.0), 0.0, "nothing sounds after it")
+
+        self.unless_the_server_drops_audio(cut_thrice, check)
+
+    def alone_from_some_point(self, recording, clip, dropouts):
+        """(where the clip begins, from where on it sounds alone) in the recording: alone to
+        its end from a point within a quarter of a second of its start; None if nowhere."""
+        for alone_from in (FADE, RATE // 50, RATE // 10, RATE // 4):
+            tail = exact_start(recording, clip[alone_from:], dropouts=dropouts)
+            if tail is not None:
+                return tail - alone_from, alone_from
+        return None
+
     def check_cut(self, played_out, dropouts):
         first, second, recording = played_out
         old, new = CLIPS[1], CLIPS[2]
@@ -247,12 +283,10 @@ class CutClips(ServerTest):
         # A start on a quiet stream begins at once, while the old clip goes on for a moment on
         # its own stream before fading; a start written over the old clip fades it from its
         # first sample. Either way the old clip is gone a fade's length after it begins to fade.
-        for alone_from in (FADE, RATE // 50, RATE // 10, RATE // 4):
-            tail = exact_start(recording, new[alone_from:], dropouts=dropouts)
-            if tail is not None:
-                break
-        self.assertIsNotNone(tail, "clip 2 did not arrive whole after the old clip faded")
-        begins = tail - alone_from
+        found = self.alone_from_some_point(recording, new, dropouts)
+        self.assertIsNotNone(found, "clip 2 did not arrive whole after the old clip faded")
+        begins, alone_from = found
+        tail = begins + alone_from
         # Before clip 2 begins, clip 1 from its start, sample for sample.
         start = exact_start(recording[:begins], old[:RATE // 10], dropouts=dropouts)
         self.assertIsNotNone(start, "clip 1 did not start")

@@ -422,6 +422,43 @@ class ServerTrouble(ServerTest):
         self.wait_until_clip_ended(4)
         self.assert_sounded(self.recording(path), 4)
 
+    def test_without_libpulse_the_fallback_plays(self):
+        # Where libpulse cannot be loaded, no server can be spoken to through it: the output
+        # goes to the fallback, as on a machine with no server. Here the fallback's own
+        # back end (SDL's, which brings libpulse in as a dependency of its client library)
+        # still reaches the server, so what it plays can be heard.
+        env = dict(self.server.client_env, LD_PRELOAD=os.environ["TONELLA_NO_LIBPULSE_PRELOAD"])
+        driver = Driver(env)
+        self.addCleanup(driver.close)
+        time.sleep(0.5)
+        # The fallback keeps only a few periods queued, so a busy machine may break its note
+        # up; the rule is that it plays at all, so a broken one is pressed again.
+        errors = []
+        for _ in range(3):
+            path = self.record()
+            driver.press(3)
+            self.wait_until_clip_ended(3)
+            errors.append(self.error_of_head(self.recording(path), 3))
+            if errors[-1] < 1e-4:
+                break
+        out, _ = driver.close()
+        self.assertNotIn("output=pulse\n", out, "the clip did not go to the server output")
+        self.assertIn("output=pulseaudio", out, f"the fallback played through SDL ({out!r})")
+        # The fallback mixes in floats from the 16-bit samples: within a ten-thousandth.
+        self.assertLess(min(errors), 1e-4, f"clip 3 sounded, as it is (errors {errors})")
+
+    def error_of_head(self, recording, clip):
+        """The largest difference between the clip's first tenth of a second and where it
+        fits the recording best."""
+        head = CLIPS[clip][:RATE // 10]
+        if len(recording) <= len(head):
+            return np.inf
+        size = 1 << int(np.ceil(np.log2(len(recording) + len(head))))
+        correlation = np.fft.irfft(np.fft.rfft(recording, size) *
+                                   np.conj(np.fft.rfft(head, size)), size)
+        lag = int(np.argmax(correlation[:len(recording) - len(head) + 1]))
+        return float(np.max(np.abs(recording[lag:lag + len(head)] - head)))
+
     def test_a_start_the_server_leaves_standing_is_played_on_a_new_stream(self):
         # A stream the server has stopped taking samples from (as PipeWire now and then
         # leaves one on a busy machine, with nothing in its log) is made here by moving it to

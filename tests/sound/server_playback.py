@@ -5,6 +5,7 @@ for sample, to within one 16-bit step.
 
 usage: server_playback.py pulseaudio|pipewire DRIVER CLIP1.wav ... CLIP6.wav
 """
+import json
 import os
 import subprocess
 import sys
@@ -383,6 +384,66 @@ class Idle(ServerTest):
               f"{after_clip} after a clip")
         self.assertLessEqual(before_any, self.MOST_WAKEUPS)
         self.assertLessEqual(after_clip, self.MOST_WAKEUPS)
+
+
+class Mixer(ServerTest):
+    # The notes play on two streams of the service's: what the user sets for either of them in
+    # the desktop's mixer (volume, mute, device) holds for every note. A change reaches the
+    # other stream at once; a second is ample on a busy machine.
+    SETTLE = 2.0
+
+    def streams(self):
+        listed = self.server.pactl("-f", "json", "list", "sink-inputs")
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        return {stream["index"]: stream for stream in json.loads(listed.stdout)
+                if stream["properties"].get("application.name") == "Tonella"}
+
+    def assert_all_streams(self, what, setting):
+        deadline = time.monotonic() + self.SETTLE
+        while True:
+            values = {index: setting(stream) for index, stream in self.streams().items()}
+            if len(values) == 2 and len(set(values.values())) == 1:
+                return next(iter(values.values()))
+            if time.monotonic() > deadline:
+                self.fail(f"{what} differs between the streams: {values}")
+            time.sleep(0.05)
+
+    def test_a_setting_made_for_one_stream_in_the_mixer_holds_for_both(self):
+        driver = self.driver()
+        driver.press(1)
+        self.wait_until_clip_ended(1)
+        first, second = sorted(self.streams())
+        for command, what, setting, wanted in (
+                (("set-sink-input-volume", first, "30%"), "the volume",
+                 lambda stream: stream["volume"]["mono"]["value_percent"], "30%"),
+                (("set-sink-input-mute", second, "1"), "muting",
+                 lambda stream: stream["mute"], True),
+                (("set-sink-input-mute", first, "0"), "muting",
+                 lambda stream: stream["mute"], False)):
+            result = self.server.pactl(*map(str, command))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(self.assert_all_streams(what, setting), wanted, what)
+        # A second device like the first (PulseAudio's null sink stands a moved stream still
+        # unless it is made without rewinds).
+        result = self.server.pactl("load-module", "module-null-sink", "sink_name=tonella_other",
+                                   f"rate={RATE}", "channels=1", "format=float32le",
+                                   "norewinds=1")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        result = self.server.pactl("move-sink-input", str(second), "tonella_other")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # PipeWire reports no change for a move: the next note finds it.
+        driver.press(2)
+        sink = self.assert_all_streams("the device", lambda stream: stream["sink"])
+        self.assertEqual(sink, self.streams()[second]["sink"])
+        # Notes played afterwards, on either stream, leave the settings as they are.
+        for n in (3, 4):
+            driver.press(n)
+            time.sleep(0.4)
+        self.wait_until_clip_ended(4)
+        self.assertEqual(self.assert_all_streams(
+            "the volume", lambda stream: stream["volume"]["mono"]["value_percent"]), "30%")
+        self.assertEqual(self.assert_all_streams("the device", lambda stream: stream["sink"]),
+                         sink)
 
 
 class ServerTrouble(ServerTest):

@@ -13,11 +13,17 @@ namespace vcl::services {
     X(pa_context_connect)                                                                          \
     X(pa_context_disconnect)                                                                       \
     X(pa_context_errno)                                                                            \
+    X(pa_context_get_sink_input_info)                                                              \
     X(pa_context_get_state)                                                                        \
+    X(pa_context_move_sink_input_by_index)                                                         \
     X(pa_context_new_with_proplist)                                                                \
     X(pa_context_rttime_new)                                                                       \
     X(pa_context_rttime_restart)                                                                   \
+    X(pa_context_set_sink_input_mute)                                                              \
+    X(pa_context_set_sink_input_volume)                                                            \
     X(pa_context_set_state_callback)                                                               \
+    X(pa_context_set_subscribe_callback)                                                           \
+    X(pa_context_subscribe)                                                                        \
     X(pa_context_unref)                                                                            \
     X(pa_operation_unref)                                                                          \
     X(pa_proplist_free)                                                                            \
@@ -29,6 +35,7 @@ namespace vcl::services {
     X(pa_stream_disconnect)                                                                        \
     X(pa_stream_drain)                                                                             \
     X(pa_stream_flush)                                                                             \
+    X(pa_stream_get_index)                                                                         \
     X(pa_stream_get_state)                                                                         \
     X(pa_stream_get_timing_info)                                                                   \
     X(pa_stream_new)                                                                               \

@@ -88,14 +88,18 @@ bool PulseOutput::Start(std::span<const Sample> clip) {
 bool PulseOutput::Play(PulseVoice::Request request) {
     PulseVoice& sounding = voices_[current_];
     PulseVoice& quiet = voices_[1 - current_];
+    bool taken = true;
     if (!sounding.Quiet() && quiet.Quiet()) {
         current_ = 1 - current_;
         quiet.Play(request);
         sounding.FadeOut();
-        return true;
+    } else {
+        sounding.Play(request);
+        taken = sounding.Ready();
     }
-    sounding.Play(request);
-    return sounding.Ready();
+    // After the start has gone out, so as not to hold it up.
+    mirror_.Check();
+    return taken;
 }
 
 void PulseOutput::Connect() {
@@ -126,6 +130,7 @@ void PulseOutput::OnContextState(pa_context* context, void* self) {
     switch (Pulse().pa_context_get_state(context)) {
     case PA_CONTEXT_READY: {
         output.state_ = State::Ready;
+        output.mirror_.Watch(context);
         for (PulseVoice& voice : output.voices_) {
             voice.Create(context, Pulse().pa_threaded_mainloop_get_api(output.loop_));
             if (output.state_ != State::Ready) {
@@ -152,6 +157,7 @@ void PulseOutput::OnContextState(pa_context* context, void* self) {
 }
 
 void PulseOutput::Disconnect() {
+    mirror_.Forget();
     for (PulseVoice& voice : voices_) {
         voice.Drop();
     }

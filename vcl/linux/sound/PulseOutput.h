@@ -5,7 +5,8 @@
 // ours, keeps the note going. It plays on one of two streams: a start while a clip sounds
 // goes to the other, quiet stream, where it begins at once, and the sounding clip fades out
 // on its own stream a moment later. Where neither stream is quiet (starts in quick
-// succession), the new clip is written over the sounding one's queued rest instead.
+// succession), the new clip is written over the sounding one's queued rest instead. What the
+// user sets for one stream in the desktop's mixer is set for the other too.
 //
 // The calling thread never waits for the server: it only takes the main loop's lock for a
 // moment, while connecting, the server's answers and its failures are handled on the main
@@ -15,6 +16,7 @@
 
 #include "vcl/linux/sound/AudioOutput.h"
 #include "vcl/linux/sound/PulseVoice.h"
+#include "vcl/linux/sound/StreamSettingsMirror.h"
 
 #include <array>
 #include <atomic>
@@ -61,6 +63,7 @@ private:
     // A start asked for while connecting, played once the connection is up if still fresh.
     std::optional<PulseVoice::Request> waiting_;
     std::array<PulseVoice, 2> voices_;
+    StreamSettingsMirror mirror_{[this](std::size_t n) { return voices_[n].Index(); }};
     // The voice that was given the newest start.
     std::size_t current_ = 0;
     std::atomic<bool> foundNoServer_{false};

@@ -109,6 +109,11 @@ void PulseVoice::Drop() {
     readAtLastWrite_ = -1;
 }
 
+std::uint32_t PulseVoice::Index() const {
+    static_assert(kNoIndex == PA_INVALID_INDEX);
+    return ready_ ? Pulse().pa_stream_get_index(stream_) : kNoIndex;
+}
+
 bool PulseVoice::Quiet() const {
     return ready_ && !request_ && !askedForReadPosition_ &&
            (corked_ || (fadedOutBy_ && std::chrono::steady_clock::now() >= *fadedOutBy_));

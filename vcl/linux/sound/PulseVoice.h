@@ -67,6 +67,9 @@ public:
     void Create(pa_context* context, pa_mainloop_api* api);
     void Drop();
     bool Ready() const { return ready_; }
+    // The server's index of the stream, kNoIndex while it has none.
+    static constexpr std::uint32_t kNoIndex = UINT32_MAX;
+    std::uint32_t Index() const;
 
     // Plays the clip from its first sample, cutting what this stream still sounds. On a stream
     // that is not ready yet, the start waits for it (for AudioOutput::kLateStartLimit at most).

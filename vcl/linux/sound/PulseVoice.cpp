@@ -193,10 +193,7 @@ void PulseVoice::PlayRequest() {
 
 void PulseVoice::SilenceFadedClip() {
     Cork(true);
-    pa_operation* operation = Pulse().pa_stream_flush(stream_, nullptr, nullptr);
-    if (operation != nullptr) {
-        Pulse().pa_operation_unref(operation);
-    }
+    Flush();
     fadedOutBy_.reset();
     queued_ = {};
     queuedAt_ = 0;
@@ -433,6 +430,17 @@ void PulseVoice::OnDrained(pa_stream* stream, int success, void* self) {
         voice.DrainThenCork();
     } else if (success && !voice.corked_) {
         voice.Cork(true);
+        // A clip cut short, by a fade-out or by a start written over it, leaves its unplayed
+        // rest past the last write in the server's queue, where it is never played but holds
+        // its blocks of the shared memory until written over: let it go now.
+        voice.Flush();
+    }
+}
+
+void PulseVoice::Flush() {
+    pa_operation* operation = Pulse().pa_stream_flush(stream_, nullptr, nullptr);
+    if (operation != nullptr) {
+        Pulse().pa_operation_unref(operation);
     }
 }
 

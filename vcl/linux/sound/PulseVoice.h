@@ -101,6 +101,7 @@ private:
     // Writes at the given frame, or where the server reads next when none is given.
     bool Write(const Splice& samples, std::optional<std::int64_t> at);
     void Cork(bool cork);
+    void Flush();
     void DrainThenCork();
 
     std::function<void()> onFailed_;

@@ -118,6 +118,15 @@ def lost_runs(recorded, clip):
     return runs
 
 
+def preload_list(program, library):
+    """LD_PRELOAD for running the program with the library preloaded: a build with the
+    sanitizers has their runtimes linked in, which must come before anything preloaded."""
+    linked = subprocess.run(["ldd", program], capture_output=True, text=True, check=True).stdout
+    runtimes = [line.split("=>")[1].split()[0] for line in linked.splitlines()
+                if "=>" in line and line.split()[0].startswith(("libasan.", "libubsan."))]
+    return " ".join([*runtimes, library])
+
+
 class ServerTest(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.TemporaryDirectory(prefix="server_playback_")
@@ -488,7 +497,8 @@ class ServerTrouble(ServerTest):
         # goes to the fallback, as on a machine with no server. Here the fallback's own
         # back end (SDL's, which brings libpulse in as a dependency of its client library)
         # still reaches the server, so what it plays can be heard.
-        env = dict(self.server.client_env, LD_PRELOAD=os.environ["TONELLA_NO_LIBPULSE_PRELOAD"])
+        env = dict(self.server.client_env,
+                   LD_PRELOAD=preload_list(DRIVER, os.environ["TONELLA_NO_LIBPULSE_PRELOAD"]))
         driver = Driver(env)
         self.addCleanup(driver.close)
         time.sleep(0.5)

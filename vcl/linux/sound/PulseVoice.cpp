@@ -170,7 +170,8 @@ void PulseVoice::AskForReadPosition() {
 // A corked stream stands still, so a start from silence goes at once to where the server will
 // read next; a question asked just before it tells where that was, for a later cut. A start
 // while a clip sounds has to know where the server reads before it can write. A faded-out
-// clip has left only silence queued, which is dropped so that the start begins from silence.
+// clip that has played its fade but not yet drained is stopped and dropped, so that the start
+// begins from silence.
 void PulseVoice::PlayRequest() {
     if (request_->clip.empty()) {
         // A fade-out: on a corked stream nothing sounds to fade.
@@ -347,8 +348,8 @@ void PulseVoice::WriteRequest(std::int64_t readFrame, std::int64_t lateFrames) {
     readAtLastWrite_ = readFrame;
     Wrote();
     if (fadeOut) {
-        // From here on only silence is queued: once the server has read past the fade, the
-        // stream may start the next clip from silence.
+        // Nothing is queued past the fade: once the server has read past it, the stream may
+        // start the next clip from silence.
         fadedOutBy_ = lastWriteAt_ +
                       FramesTime(at + std::int64_t{kFadeFrames} - readFrame - lateFrames) +
                       kFadeSettleTime;

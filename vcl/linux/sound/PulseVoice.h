@@ -114,7 +114,7 @@ private:
     bool draining_ = false;
     // A start from silence went out; where it landed comes with the next timing answer.
     bool landingUnknown_ = false;
-    // The clip was faded out: only silence is queued from then on.
+    // The clip was faded out: by this time its fade has played, and nothing sounds.
     std::optional<std::chrono::steady_clock::time_point> fadedOutBy_;
     // Writes made, and how many of them the drain in progress covers.
     std::uint64_t writes_ = 0;

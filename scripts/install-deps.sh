@@ -39,7 +39,7 @@ test_packages=(
     stress-ng gdb
     desktop-file-utils appstream groff-base lintian
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-    wine wine64 python3-pefile locales
+    wine wine64 wine32:i386 python3-pefile locales msitools
 )
 
 case "$set_name" in
@@ -60,6 +60,12 @@ ensure_russian_locale() {
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+# wine32 runs the 32-bit Windows program; its packages come from the i386 architecture.
+if [ "$set_name" = test ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "Adding the i386 architecture"
+    "${sudo[@]}" dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do

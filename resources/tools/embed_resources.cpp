@@ -4,7 +4,7 @@
 //
 // What the list may hold:
 //   LANGUAGE primary, sub            the language of the statements that follow
-//   NAME TYPE "file"                 a file as it stands (TYPE a name, or RCDATA)
+//   NAME TYPE "file"                 a file as it stands (TYPE a name, RCDATA or RT_MANIFEST)
 //   NAME ICON "file.ico"             each image of the icon file as an icon resource, numbered
 //                                    from 1 on, and a group icon NAME listing them
 //   NAME RCDATA { items }            strings ("..." as written, L"..." as UTF-16) and numbers
@@ -54,8 +54,11 @@ std::string Upper(std::string s) {
 
 // Predefined types become their numbers; any other type is a name.
 std::string TypeId(const std::string& type) {
-    static const std::map<std::string, std::string> ids = {
-        {"ICON", "3"}, {"RCDATA", "10"}, {"GROUP_ICON", "14"}, {"VERSIONINFO", "16"}};
+    static const std::map<std::string, std::string> ids = {{"ICON", "3"},
+                                                           {"RCDATA", "10"},
+                                                           {"GROUP_ICON", "14"},
+                                                           {"VERSIONINFO", "16"},
+                                                           {"RT_MANIFEST", "24"}};
     auto it = ids.find(type);
     return it == ids.end() ? type : it->second;
 }

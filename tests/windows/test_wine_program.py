@@ -1,10 +1,13 @@
-"""The 64-bit Windows executable under wine64, on a private X server, in the test run's Wine
-prefix (Russian locale, the fonts of fonts-wine), driven by keys and clicks and read back with
-the platform's own calls by wine_probe.exe; its sound recorded from a private PulseAudio null
-sink, which Wine's own PlaySoundA and MP3 codec play to.
+"""A Windows executable under Wine, on a private X server, in the test run's Wine prefix of its
+architecture (Russian locale, the fonts of fonts-wine): the PE32 under 32-bit Wine, the PE32+
+under wine64. Driven by keys and clicks and read back with the platform's own calls by the
+probe of the same architecture; its sound recorded from a private PulseAudio null sink, which
+Wine's own PlaySoundA and MP3 codec play to.
 
-usage: test_wine_program.py PREFIX_STATE PROBE WIN64_BUILD CLIP_FOLDER TEST_CLASS...
-  CLIP_FOLDER holds the Linux build's CLIP1.wav ... CLIP6.wav, which the program carries."""
+usage: test_wine_program.py win32|win64 PREFIX_STATE PROBE BUILD CLIP_FOLDER TEST_CLASS...
+  BUILD is the Windows build folder of that architecture; CLIP_FOLDER holds the Linux build's
+  CLIP1.wav ... CLIP6.wav, which the program carries. The win32 cases report themselves skipped
+  (exit code 77) where the kernel cannot start 32-bit programs."""
 import os
 import stat
 import sys
@@ -22,13 +25,13 @@ from child_processes import exit_on_sigterm  # noqa: E402
 from clip_expectations import CLIPS  # noqa: E402
 from fundamental_estimate import cents, estimate_fundamental  # noqa: E402
 from pulse_server import SINK_RATE, PulseServer, stop_recording  # noqa: E402
-from wine_prefix import end_wineserver  # noqa: E402
+from runs_32bit import skip_unless_32bit  # noqa: E402
 from wine_desktop import ABOUT_TITLE, MAIN_TITLE, WineDesktop, control  # noqa: E402
 
-PREFIX_STATE, PROBE, WIN64_BUILD, CLIP_FOLDER = sys.argv[1:5]
-del sys.argv[1:5]
-PROGRAM = os.path.join(WIN64_BUILD, "tonella.exe")
-THROWING = os.path.join(WIN64_BUILD, "throwing_handler.exe")
+ARCH, PREFIX_STATE, PROBE, BUILD, CLIP_FOLDER = sys.argv[1:6]
+del sys.argv[1:6]
+PROGRAM = os.path.join(BUILD, "tonella.exe")
+THROWING = os.path.join(BUILD, "throwing_handler.exe")
 
 CLIENT_SIZE = [493, 142]
 BUTTONS = [("E", 8), ("B", 88), ("G", 168), ("D", 248), ("A", 328), ("E", 408)]
@@ -181,7 +184,7 @@ class Sound(WineCase):
         except AssertionError as failure:
             sys.stderr.write(f"\n  first run failed ({str(failure).splitlines()[0]}), "
                              "running again\n")
-            end_wineserver(self.desktop.prefix)
+            self.desktop.prefix.end_wineserver()
             case()
 
     def record(self, gestures):
@@ -431,5 +434,7 @@ class ExceptionReport(WineCase):
 
 
 if __name__ == "__main__":
+    if ARCH == "win32":
+        skip_unless_32bit()
     exit_on_sigterm()
     unittest.main(verbosity=2)

@@ -14,7 +14,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from child_processes import ProcessGroup, die_with_parent, start_xvfb  # noqa: E402
-from wine_prefix import end_wineserver, wine_env  # noqa: E402
+from wine_prefix import Prefix  # noqa: E402
 
 SCREEN = (1024, 768)
 START_SECONDS = 60
@@ -24,8 +24,7 @@ ABOUT_TITLE = "О программе"
 
 class WineDesktop:
     def __init__(self, prefix_state, probe, extra_env=None):
-        with open(prefix_state) as f:
-            self.prefix = f.read().strip()
+        self.prefix = Prefix.read(prefix_state)
         self.probe_exe = probe
         self.extra_env = extra_env or {}
         self.group = ProcessGroup()
@@ -43,21 +42,20 @@ class WineDesktop:
 
     def _start_x(self):
         self.display = start_xvfb(self.group, SCREEN)
-        self.env = dict(wine_env(self.prefix), DISPLAY=self.display, **self.extra_env)
+        self.env = dict(self.prefix.env(), DISPLAY=self.display, **self.extra_env)
 
     def __exit__(self, *exc):
         # Wine's processes (the program, wineserver, its services) first, then the X server.
-        if self.prefix:
-            end_wineserver(self.prefix)
+        self.prefix.end_wineserver()
         self.group.end()
         if getattr(self, "stderr", None) is not None:
             self.stderr.close()
 
     def start(self, exe, title=MAIN_TITLE, launcher=()):
-        """Starts a Windows executable under wine64 and waits for its window of that title;
+        """Starts a Windows executable under the prefix's Wine and waits for its window of that title;
         launcher is a Windows command that starts it, such as start /min."""
         self.stderr = tempfile.TemporaryFile(mode="w+")
-        self.program = self._spawn(["wine", *launcher, exe], env=self.env, stdin=subprocess.DEVNULL,
+        self.program = self._spawn([self.prefix.wine, *launcher, exe], env=self.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=self.stderr)
         window = self.wait_for(lambda: self.window(title), START_SECONDS,
                                f"the window '{title}' did not appear")
@@ -73,7 +71,7 @@ class WineDesktop:
     def run_probe(self):
         # Into a file, not a pipe: a wineserver the probe starts would hold a pipe open.
         with tempfile.TemporaryFile() as out:
-            subprocess.run(["wine", self.probe_exe], env=self.env, stdin=subprocess.DEVNULL,
+            subprocess.run([self.prefix.wine, self.probe_exe], env=self.env, stdin=subprocess.DEVNULL,
                            stdout=out, stderr=subprocess.DEVNULL, timeout=60,
                            preexec_fn=die_with_parent)
             out.seek(0)

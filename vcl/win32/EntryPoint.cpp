@@ -4,6 +4,8 @@
 #include "vcl/WinTypes.h"
 #include "vcl/win32/Win32Conversions.h"
 
+#include <commctrl.h>
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
 namespace {
@@ -34,6 +36,9 @@ int ShowCommand() {
 int main() {
     HInstance = GetModuleHandleW(nullptr);
     CmdShow = ShowCommand();
+    // The manifest asks for the version 6 controls; this loads them, with the tool tips.
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
     vcl::TApplication application;
     try {
         return WinMain(HInstance, nullptr, Arguments(), CmdShow);

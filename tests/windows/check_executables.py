@@ -1,8 +1,9 @@
 """The two Windows executables, read back with pefile (an independent PE reader): the machine and
 format each is built for, a GUI subsystem, imports from the system's own DLLs only (the C and C++
-runtimes linked in), PlaySoundA from winmm.dll and ShellExecuteA from shell32.dll, and resources
+runtimes linked in), PlaySoundA from winmm.dll and ShellExecuteA from shell32.dll, resources
 with the same types, names, languages and bytes as the Linux build's embedded table, which
-RESOURCE_DUMP carries.
+RESOURCE_DUMP carries, an application manifest that Windows accepts, and the size of a release:
+no debug sections.
 
 usage: check_executables.py RESOURCE_DUMP WIN32_EXE WIN64_EXE"""
 import os
@@ -10,6 +11,8 @@ import subprocess
 import sys
 import tempfile
 import unittest
+
+import xml.etree.ElementTree as ElementTree
 
 import pefile
 
@@ -30,9 +33,22 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "shell32.
 
 RUSSIAN = 0x0419
 # Type and name as the resource list gives them: numbers for the standard types (3 RT_ICON,
-# 10 RT_RCDATA, 14 RT_GROUP_ICON, 16 RT_VERSION), strings otherwise.
+# 10 RT_RCDATA, 14 RT_GROUP_ICON, 16 RT_VERSION, 24 RT_MANIFEST), strings otherwise.
+RT_MANIFEST = 24
 EXPECTED = [(3, 1), (14, "MAINICON"), (16, 1), (10, "DESCRIPTION"), (10, "TFORM1"),
-            (10, "TFORM2")] + [("WAVE", f"CLIP{n}") for n in range(1, 7)]
+            (10, "TFORM2"), (RT_MANIFEST, 1)] + [("WAVE", f"CLIP{n}") for n in range(1, 7)]
+
+# The executable a user downloads; 700 kB leaves room over today's, not a copy of the runtimes'
+# debug information (which doubled it).
+MAX_BYTES = 700 * 1000
+
+ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
+ASM_V3 = "urn:schemas-microsoft-com:asm.v3"
+COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1"
+WINDOWS_SETTINGS_2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings"
+WINDOWS_SETTINGS_2016 = "http://schemas.microsoft.com/SMI/2016/WindowsSettings"
+WINDOWS_10 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
+WINDOWS_7 = "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"
 
 
 def entry_id(entry):
@@ -89,6 +105,39 @@ class WindowsExecutables(unittest.TestCase):
                 self.assertIn("IsDialogMessageW", imports.get("user32.dll", set()))
                 self.assertIn("SetTimer", imports.get("user32.dll", set()))
                 self.assertIn("CreateFontIndirectW", imports.get("gdi32.dll", set()))
+
+    def test_manifest_asks_for_visual_styles_density_awareness_and_no_elevation(self):
+        for path, *_ in EXECUTABLES:
+            with self.subTest(path=path):
+                found = resources(self.image(path))
+                manifest = ElementTree.fromstring(found[(RT_MANIFEST, 1, RUSSIAN)])
+                self.assertEqual(manifest.tag, f"{{{ASM_V1}}}assembly")
+                controls = [identity.attrib for identity in manifest.iter(
+                    f"{{{ASM_V1}}}assemblyIdentity")
+                    if identity.get("name") == "Microsoft.Windows.Common-Controls"]
+                self.assertEqual(len(controls), 1, "common controls 6 as a dependency")
+                self.assertEqual(controls[0]["version"], "6.0.0.0")
+                self.assertEqual(controls[0]["publicKeyToken"], "6595b64144ccf1df")
+                self.assertIn(controls[0]["processorArchitecture"], ("*",))
+                level = manifest.find(f".//{{{ASM_V3}}}requestedExecutionLevel")
+                self.assertEqual(level.get("level"), "asInvoker")
+                self.assertEqual(level.get("uiAccess"), "false")
+                systems = {os_.get("Id") for os_ in manifest.iter(f"{{{COMPATIBILITY}}}supportedOS")}
+                self.assertLessEqual({WINDOWS_10, WINDOWS_7}, systems)
+                aware = manifest.find(f".//{{{WINDOWS_SETTINGS_2005}}}dpiAware")
+                awareness = manifest.find(f".//{{{WINDOWS_SETTINGS_2016}}}dpiAwareness")
+                self.assertEqual(aware.text.strip().lower(), "true")
+                self.assertIn(awareness.text.strip().lower(), ("system", "permonitorv2,permonitor",
+                                                              "permonitorv2"))
+
+    def test_a_release_carries_no_debug_sections(self):
+        for path, *_ in EXECUTABLES:
+            with self.subTest(path=path):
+                pe = self.image(path)
+                names = [section.Name.rstrip(b"\0").decode() for section in pe.sections]
+                self.assertFalse([n for n in names if n.startswith((".debug", "/"))], names)
+                self.assertEqual(pe.FILE_HEADER.NumberOfSymbols, 0, "a symbol table")
+                self.assertLessEqual(os.path.getsize(path), MAX_BYTES)
 
     def test_resources_match_the_linux_build(self):
         for path, *_ in EXECUTABLES:

@@ -10,6 +10,7 @@ usage: test_wine_program.py win32|win64 PREFIX_STATE PROBE BUILD CLIP_FOLDER TES
   (exit code 77) where the kernel cannot start 32-bit programs."""
 import os
 import stat
+import subprocess
 import sys
 import tempfile
 import time
@@ -32,6 +33,8 @@ ARCH, PREFIX_STATE, PROBE, BUILD, CLIP_FOLDER = sys.argv[1:6]
 del sys.argv[1:6]
 PROGRAM = os.path.join(BUILD, "tonella.exe")
 THROWING = os.path.join(BUILD, "throwing_handler.exe")
+
+WM_SYSCOMMAND, SC_CLOSE, SC_RESTORE = 0x0112, 0xF060, 0xF120
 
 CLIENT_SIZE = [493, 142]
 BUTTONS = [("E", 8), ("B", 88), ("G", 168), ("D", 248), ("A", 328), ("E", 408)]
@@ -92,6 +95,16 @@ class MainWindow(WineCase):
         window = self.desktop.start(PROGRAM, launcher=("start", "/wait", "/min", "/unix"))
         self.assertTrue(window["iconic"], "launched minimised, it opens minimised")
         self.assertFalse(self.desktop.window(ABOUT_TITLE))
+        # Restored as the taskbar restores it, the first button has the focus and the keys
+        # work: Shift+Tab goes back to the check box, Space ticks it.
+        self.desktop.post(window, WM_SYSCOMMAND, SC_RESTORE)
+        restored = self.desktop.wait_for(
+            lambda: (w := self.main_window()) and not w["iconic"] and w, 15, "not restored")
+        self.assertEqual(restored["focus"], buttons_of(restored)[0]["handle"])
+        self.desktop.focus(MAIN_TITLE)
+        self.desktop.key("shift+Tab", "space")
+        self.assertTrue(control(self.main_window(), REPEAT_BOX)["checked"])
+        self.assertEqual(self.desktop.end(), 0)
 
     def test_bold_labels_have_their_designed_size_in_the_platform_font(self):
         window = self.start()
@@ -406,6 +419,57 @@ class Links(WineCase):
         self.desktop.key("Return")
         self.desktop.wait_for(lambda: self.desktop.window(ABOUT_TITLE) is None, 15,
                               "the About window stayed open")
+        self.assertEqual(self.desktop.end(), 0)
+
+
+class Closing(WineCase):
+    """The main window's close request ends the program in whatever state it is: a menu open,
+    the menu bar in keyboard mode, a string repeating; the taskbar's Close ends it while About
+    holds it disabled."""
+
+    # What the keys do from the start, where the first button has the focus.
+    STATES = [
+        ("nothing open", ()),
+        ("a menu open", ("F10", "Down")),
+        ("the menu bar after Escape closed the menu", ("F10", "Down", "Escape")),
+        ("the menu bar selected by F10", ("F10",)),
+        ("a string repeating", ("shift+Tab", "space", "Tab", "space")),
+    ]
+
+    def test_a_close_request_ends_the_program_in_every_state(self):
+        for state, keys in self.STATES:
+            with self.subTest(state=state):
+                self.start()
+                try:
+                    self.desktop.key(*keys)
+                    self.desktop.close_request(MAIN_TITLE)
+                    self.assertEqual(self.exit_code(), 0)
+                finally:
+                    # A program left running would take the next state's keys.
+                    self.desktop.prefix.end_wineserver()
+
+    def exit_code(self):
+        try:
+            return self.desktop.program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end")
+
+    def test_the_taskbar_close_ends_the_program_while_about_is_open(self):
+        self.start()
+        Menus.open_about(self)
+        main = self.main_window()
+        self.assertFalse(main["enabled"])
+        # The taskbar's Close is the system command SC_CLOSE, posted to the window.
+        self.desktop.post(main, WM_SYSCOMMAND, SC_CLOSE)
+        self.assertEqual(self.exit_code(), 0)
+
+    def test_about_closed_by_its_close_request_gives_the_main_window_back(self):
+        self.start()
+        Menus.open_about(self)
+        self.desktop.close_request(ABOUT_TITLE)
+        self.desktop.wait_for(lambda: self.desktop.window(ABOUT_TITLE) is None, 15,
+                              "the About window stayed open")
+        self.assertTrue(self.main_window()["enabled"])
         self.assertEqual(self.desktop.end(), 0)
 
 

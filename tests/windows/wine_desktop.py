@@ -11,6 +11,8 @@ import tempfile
 import time
 
 import numpy as np
+from Xlib import X, protocol
+from Xlib import display as xdisplay
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from child_processes import ProcessGroup, die_with_parent, start_xvfb  # noqa: E402
@@ -54,9 +56,12 @@ class WineDesktop:
     def start(self, exe, title=MAIN_TITLE, launcher=()):
         """Starts a Windows executable under the prefix's Wine and waits for its window of that title;
         launcher is a Windows command that starts it, such as start /min."""
+        if getattr(self, "stderr", None) is not None:
+            self.stderr.close()
         self.stderr = tempfile.TemporaryFile(mode="w+")
-        self.program = self._spawn([self.prefix.wine, *launcher, exe], env=self.env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=self.stderr)
+        self.program = self._spawn([self.prefix.wine, *launcher, exe], env=self.env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=self.stderr)
         window = self.wait_for(lambda: self.window(title), START_SECONDS,
                                f"the window '{title}' did not appear")
         self.focus(title)
@@ -71,9 +76,9 @@ class WineDesktop:
     def run_probe(self):
         # Into a file, not a pipe: a wineserver the probe starts would hold a pipe open.
         with tempfile.TemporaryFile() as out:
-            subprocess.run([self.prefix.wine, self.probe_exe], env=self.env, stdin=subprocess.DEVNULL,
-                           stdout=out, stderr=subprocess.DEVNULL, timeout=60,
-                           preexec_fn=die_with_parent)
+            subprocess.run([self.prefix.wine, self.probe_exe], env=self.env,
+                           stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                           timeout=60, preexec_fn=die_with_parent)
             out.seek(0)
             return json.loads(out.read().decode("utf-8"))["windows"]
 
@@ -114,6 +119,34 @@ class WineDesktop:
         """Clicks the middle of a control of the window."""
         left, top, width, height = control["rect"]
         self.click(window["client"][0] + left + width // 2, window["client"][1] + top + height // 2)
+
+    def post(self, window, message, w_param=0, l_param=0):
+        """Posts a message to a window of the program, as another program (the taskbar) does."""
+        subprocess.run([self.prefix.wine, self.probe_exe, "post", str(window["handle"]),
+                        str(message), str(w_param), str(l_param)], env=self.env, check=True,
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=60,
+                       preexec_fn=die_with_parent)
+
+    def close_request(self, title):
+        """Asks the window of that title to close as the desktop's window manager does for its
+        close button or a taskbar's Close: the X client message WM_DELETE_WINDOW."""
+        found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=self.env,
+                               capture_output=True, text=True, timeout=30,
+                               preexec_fn=die_with_parent).stdout.split()
+        if not found:
+            raise AssertionError(f"no X window '{title}'")
+        x = xdisplay.Display(self.display)
+        try:
+            protocols = x.intern_atom("WM_PROTOCOLS")
+            delete = x.intern_atom("WM_DELETE_WINDOW")
+            for number in found:
+                target = x.create_resource_object("window", int(number))
+                target.send_event(protocol.event.ClientMessage(
+                    window=target, client_type=protocols,
+                    data=(32, [delete, X.CurrentTime, 0, 0, 0])), event_mask=0)
+            x.flush()
+        finally:
+            x.close()
 
     def screen(self):
         """The screen as an array of rows of RGB pixels."""

@@ -2,8 +2,13 @@
  * one JSON object: every visible top-level window (the program's forms, message boxes, popup
  * menus) with its caption, class, state, rectangles and focus, and the controls in it.
  *
- * usage: wine_probe.exe */
+ * usage: wine_probe.exe
+ *        wine_probe.exe post HWND MESSAGE WPARAM LPARAM
+ *   the second posts a message to a window, as the taskbar does (WM_SYSCOMMAND with SC_RESTORE
+ *   or SC_CLOSE); numbers in decimal or 0x hexadecimal. */
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <windows.h>
 
 static void PrintString(const wchar_t* text) {
@@ -91,7 +96,14 @@ static BOOL CALLBACK PrintTopLevel(HWND window, LPARAM unused) {
     return TRUE;
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+    if (argc == 6 && strcmp(argv[1], "post") == 0) {
+        HWND window = (HWND)(ULONG_PTR)strtoull(argv[2], NULL, 0);
+        UINT message = (UINT)strtoul(argv[3], NULL, 0);
+        WPARAM wParam = (WPARAM)strtoull(argv[4], NULL, 0);
+        LPARAM lParam = (LPARAM)strtoll(argv[5], NULL, 0);
+        return PostMessageW(window, message, wParam, lParam) ? 0 : 1;
+    }
     printf("{\"windows\": [");
     EnumWindows(PrintTopLevel, 0);
     printf("]}\n");

@@ -103,6 +103,9 @@ void Win32ApplicationPeer::Run() {
 }
 
 void Win32ApplicationPeer::Terminate() {
+    // A menu's own message loop would take the quit message for itself and leave the window
+    // in menu mode: the menu goes first.
+    EndMenu();
     PostQuitMessage(0);
 }
 

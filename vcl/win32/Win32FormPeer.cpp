@@ -114,6 +114,13 @@ LRESULT Win32FormPeer::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CTLCOLORDLG:
         return reinterpret_cast<LRESULT>(Background());
+    case WM_SYSCOMMAND:
+        // The close command of the title bar, the system menu, Alt+F4 and the taskbar. The
+        // default procedure drops it for a disabled window, which can get it only from outside
+        // its own input: the taskbar's Close, which ends the program while About is open.
+        if ((wParam & 0xFFF0) != SC_CLOSE)
+            break;
+        [[fallthrough]];
     case WM_CLOSE:
         // The form decides: the main form ends the application, others hide.
         NativeEvents::CloseRequest(form_);
@@ -141,7 +148,38 @@ LRESULT Win32FormPeer::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
-    return DefDlgProcW(window, message, wParam, lParam);
+    return KeepFocus(message, wParam, lParam);
+}
+
+LRESULT Win32FormPeer::KeepFocus(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = Handle();
+    auto remember = [this, window](HWND focus) {
+        if (focus && IsChild(window, focus))
+            lastFocus_ = focus;
+    };
+    // The control with the focus when the window is minimised or left.
+    if ((message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) ||
+        (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE))
+        remember(GetFocus());
+    LRESULT result = DefDlgProcW(window, message, wParam, lParam);
+    if (message == WM_NEXTDLGCTL)
+        // A control asked for while the window is minimised gets the focus on its restore.
+        remember(lParam && IsIconic(window) ? reinterpret_cast<HWND>(wParam) : GetFocus());
+    // Restored or activated, the window gives the focus back to its control, as a dialog does
+    // once it has one: a window started minimised has none yet, and Space and Enter would do
+    // nothing.
+    bool restored = message == WM_SIZE && wParam != SIZE_MINIMIZED;
+    bool activated = message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE;
+    if ((restored || activated) && GetActiveWindow() == window && !IsIconic(window) &&
+        !IsChild(window, GetFocus())) {
+        HWND target = lastFocus_ && IsChild(window, lastFocus_) && IsWindowEnabled(lastFocus_) &&
+                              IsWindowVisible(lastFocus_)
+                          ? lastFocus_
+                          : GetNextDlgTabItem(window, nullptr, FALSE);
+        if (target)
+            FocusControl(target);
+    }
+    return result;
 }
 
 void Win32FormPeer::SetBounds(int left, int top, int width, int height) {

@@ -38,6 +38,9 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
+    // The dialog manager's handling, and the focus kept on a control across minimise, restore
+    // and activation.
+    LRESULT KeepFocus(UINT message, WPARAM wParam, LPARAM lParam);
     // Sizes the frame so that the client area has the form's client size, under the menu bar
     // as it wraps at that width.
     void ApplyClientSize();
@@ -46,6 +49,7 @@ private:
     HMENU menuBar_ = nullptr;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
+    HWND lastFocus_ = nullptr;
 };
 
 } // namespace vcl::win32

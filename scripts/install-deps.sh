@@ -20,6 +20,8 @@ run_packages=(
 
 # The tests' compilers and libraries, the private desktops, sound servers and accessibility
 # bus they start, and the tools they check the program's output and the installation with.
+# `make windows`, which installs this set, cross-compiles with MinGW and packs the Windows
+# Installer packages with msitools' wixl.
 # CPack reads each installed file's type with file(1) before dpkg-shlibdeps computes the
 # package's dependencies.
 package_packages=(
@@ -39,7 +41,7 @@ test_packages=(
     stress-ng gdb
     desktop-file-utils appstream groff-base lintian
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-    wine wine64 wine32:i386 python3-pefile locales msitools
+    wine wine64 wine32:i386 python3-pefile locales msitools wixl
 )
 
 case "$set_name" in

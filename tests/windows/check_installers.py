@@ -6,6 +6,7 @@ its own upgrade code, and keeps its texts in code page 1251; each zip holds the 
 
 usage: check_installers.py WIN32_BUILD WIN64_BUILD"""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -18,6 +19,8 @@ from msi_package import (VersionBlock, first_icon_group_as_ico, package_path, pr
 
 BUILDS = dict(zip(("win32", "win64"), sys.argv[1:3]))
 del sys.argv[1:]
+BUILD_MSI = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
+                         "windows", "build_msi.sh")
 
 # The upgrade codes users' machines know the program by: changing one makes a new version
 # install beside the old one instead of replacing it.
@@ -136,6 +139,36 @@ class Installers(unittest.TestCase):
             self.assertEqual(fields["Author"], found["Manufacturer"])
 
         self.each_build(check)
+
+    def test_a_makers_name_keeps_its_letters_or_stops_the_build(self):
+        # The build's package source packed again with other makers' names: one in code page
+        # 1251 comes out whole in the tables and the summary; wixl would drop one with other
+        # letters from the tables without a word, so the build refuses it.
+        build = BUILDS["win64"]
+        with open(os.path.join(build, "resources", "windows", "tonella.wxs"),
+                  encoding="utf-8") as f:
+            source = f.read()
+        table = [("ООО «Звук & Ко» \"Тон\"", True), ("Tōkyō Tuners", False),
+                 ("Studio 東京", False)]
+        for maker, packs in table:
+            with self.subTest(maker=maker), tempfile.TemporaryDirectory() as folder:
+                escaped = maker.replace("&", "&amp;").replace('"', "&quot;")
+                changed, count = re.subn(r'Manufacturer="[^"]*"',
+                                         f'Manufacturer="{escaped}"', source)
+                self.assertEqual(count, 1)
+                wxs, msi = os.path.join(folder, "maker.wxs"), os.path.join(folder, "maker.msi")
+                with open(wxs, "w", encoding="utf-8") as f:
+                    f.write(changed)
+                run = subprocess.run(["sh", BUILD_MSI, "x64", wxs, build, msi],
+                                     capture_output=True, text=True, timeout=120)
+                if packs:
+                    self.assertEqual(run.returncode, 0, run.stderr)
+                    self.assertEqual(properties(msi)["Manufacturer"], maker)
+                    self.assertEqual(summary(msi)["Author"], maker)
+                else:
+                    self.assertNotEqual(run.returncode, 0)
+                    self.assertIn("code page 1251", run.stderr)
+                    self.assertFalse(os.path.exists(msi))
 
 
 if __name__ == "__main__":

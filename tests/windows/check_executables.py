@@ -29,7 +29,8 @@ EXECUTABLES = [
 # libgcc_s_*.dll, libwinpthread-1.dll) are not among them: a program needing one would not
 # start on a bare system.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "winmm.dll", "shell32.dll",
-               "msvcrt.dll", "advapi32.dll", "ole32.dll", "comctl32.dll"}
+               "msvcrt.dll", "advapi32.dll", "ole32.dll", "comctl32.dll", "oleacc.dll",
+               "oleaut32.dll"}
 
 RUSSIAN = 0x0419
 # Type and name as the resource list gives them: numbers for the standard types (3 RT_ICON,

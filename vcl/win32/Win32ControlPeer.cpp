@@ -1,6 +1,8 @@
 #include "vcl/win32/Win32ControlPeer.h"
 
+#include "vcl/win32/Win32Accessible.h"
 #include "vcl/win32/Win32Conversions.h"
+#include "vcl/win32/Win32ToolTips.h"
 
 namespace vcl::win32 {
 
@@ -8,6 +10,13 @@ namespace {
 
 // The property that marks one of the program's windows and leads to its peer.
 constexpr wchar_t kPeerProperty[] = L"vcl.peer";
+// The class's own procedure of a subclassed window, kept on the window: its last messages
+// come after the peer has let go of it.
+constexpr wchar_t kSystemProcProperty[] = L"vcl.proc";
+
+WNDPROC SystemProcOf(HWND window) {
+    return reinterpret_cast<WNDPROC>(GetPropW(window, kSystemProcProperty));
+}
 
 } // namespace
 
@@ -59,6 +68,54 @@ bool Win32WindowPeer::ChildMessage(UINT message, WPARAM wParam, LPARAM lParam, L
     default:
         return false;
     }
+}
+
+AccessibleFacts Win32WindowPeer::Accessible() const {
+    AccessibleFacts facts;
+    facts.description = hint_;
+    return facts;
+}
+
+bool Win32WindowPeer::TakesInput() const {
+    return IsWindowVisible(window_) && IsWindowEnabled(window_) &&
+           IsWindowEnabled(GetAncestor(window_, GA_ROOT));
+}
+
+void Win32WindowPeer::ApplyHint(const String& hint) {
+    hint_ = ToWide(hint);
+    if (GetParent(window_))
+        SetToolTip(window_, hint_);
+}
+
+void Win32WindowPeer::Subclass() {
+    SetPropW(
+        window_, kSystemProcProperty,
+        reinterpret_cast<HANDLE>(SetWindowLongPtrW(
+            window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32WindowPeer::SubclassProc))));
+}
+
+LRESULT Win32WindowPeer::CallSystem(UINT message, WPARAM wParam, LPARAM lParam) const {
+    return CallWindowProcW(SystemProcOf(window_), window_, message, wParam, lParam);
+}
+
+bool Win32WindowPeer::Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message == WM_GETOBJECT && static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_CLIENT) {
+        result = AccessibleObjectResult(window_, wParam);
+        return result != 0;
+    }
+    return false;
+}
+
+LRESULT CALLBACK Win32WindowPeer::SubclassProc(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+    WNDPROC system = SystemProcOf(window);
+    LRESULT result = 0;
+    Win32WindowPeer* peer = FromHandle(window);
+    if (!peer || !peer->Intercept(message, wParam, lParam, result))
+        result = CallWindowProcW(system, window, message, wParam, lParam);
+    if (message == WM_NCDESTROY)
+        RemovePropW(window, kSystemProcProperty);
+    return result;
 }
 
 TSize Win32WindowPeer::MeasureText(const String& text, const TFont& font) {

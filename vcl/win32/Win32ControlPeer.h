@@ -6,9 +6,23 @@
 #include "vcl/Peers.h"
 #include "vcl/WinTypes.h"
 
+#include <string>
 #include <type_traits>
 
 namespace vcl::win32 {
+
+// What assistive technology reads of a control beyond what the system's own accessible object
+// of its window says: zero or empty members leave the system's answer.
+struct AccessibleFacts {
+    LONG role = 0;
+    // State bits added to and taken from the system's.
+    LONG stateOn = 0;
+    LONG stateOff = 0;
+    std::wstring name;
+    std::wstring description;
+    // The name of the default action (DoDefaultAction), where the system's object has none.
+    std::wstring action;
+};
 
 // The window behind a Win32 peer, destroyed with the peer. Every Win32 control peer is one, so
 // the window of any control's peer is found through a cross cast from backend::ControlPeer, and
@@ -43,6 +57,14 @@ public:
     // and their colours. True when the message was one of them.
     static bool ChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+    // What assistive technology reads of the control, and its default action where the
+    // system's object has none: run once the request that asked for it is answered, and false
+    // where the control has none or takes no input now.
+    virtual AccessibleFacts Accessible() const;
+    virtual bool DoDefaultAction() { return false; }
+    // Whether the control takes input: it and its window are enabled.
+    bool TakesInput() const;
+
     // The size of a text in the font: its advance and the font's cell height.
     static TSize MeasureText(const String& text, const TFont& font);
     // A fresh identifier for a child control.
@@ -56,9 +78,21 @@ protected:
     void SetStyle(LONG_PTR bits, bool on);
     // Repaints the window and everything in it.
     void Repaint() const;
+    // The control's help text: its tool tip and its accessible description.
+    void ApplyHint(const String& hint);
+    // Routes the messages of a system control's window through Intercept first.
+    void Subclass();
+    // A message for the subclassed window, before its class's own procedure: true when it is
+    // answered here, with result.
+    virtual bool Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The class's own procedure of a subclassed window.
+    LRESULT CallSystem(UINT message, WPARAM wParam, LPARAM lParam) const;
 
 private:
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
     HWND window_;
+    std::wstring hint_;
     HFONT font_ = nullptr;
     HBRUSH brush_ = nullptr;
     bool ownsBrush_ = false;
@@ -88,9 +122,7 @@ public:
     TSize TextExtent(const String& text, const TFont& font) const override {
         return MeasureText(text, font);
     }
-    // Hints are off, so the platform shows no tool tip; its windows carry no description for
-    // assistive technology to read either.
-    void SetHint(const String&) override {}
+    void SetHint(const String& hint) override { ApplyHint(hint); }
 };
 
 // Window captions and focus for every control peer.

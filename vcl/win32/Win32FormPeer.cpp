@@ -1,6 +1,7 @@
 #include "vcl/win32/Win32FormPeer.h"
 
 #include "vcl/NativeEvents.h"
+#include "vcl/win32/Win32MenuAccessible.h"
 #include "vcl/win32/Win32MenuItemPeer.h"
 #include "vcl/win32/Win32StdCtrlPeers.h"
 
@@ -34,6 +35,11 @@ ATOM RegisterFormClass() {
     return atom;
 }
 
+bool IsLink(HWND window) {
+    auto* label = dynamic_cast<Win32LabelPeer*>(Win32WindowPeer::FromHandle(window));
+    return label && label->IsLink();
+}
+
 void ApplyIcons(HWND window) {
     if (largeIcon)
         SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
@@ -42,8 +48,11 @@ void ApplyIcons(HWND window) {
 }
 
 BOOL CALLBACK OutOfTabOrder(HWND child, LPARAM) {
+    // Links keep their place after the controls in tab order.
     LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-    SetWindowLongPtrW(child, GWL_STYLE, (style & ~WS_TABSTOP) | WS_GROUP);
+    if (!IsLink(child))
+        style &= ~WS_TABSTOP;
+    SetWindowLongPtrW(child, GWL_STYLE, style | WS_GROUP);
     return TRUE;
 }
 
@@ -134,13 +143,20 @@ LRESULT Win32FormPeer::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     case DM_GETDEFID: {
-        // Enter presses the focused push button, wherever the focus came from; with the focus
-        // elsewhere it presses nothing.
+        // Enter presses the focused push button or link, wherever the focus came from; with
+        // the focus elsewhere it presses nothing.
         HWND focus = GetFocus();
-        if (focus && IsChild(window, focus) && dynamic_cast<Win32ButtonPeer*>(FromHandle(focus)))
+        if (focus && IsChild(window, focus) &&
+            (dynamic_cast<Win32ButtonPeer*>(FromHandle(focus)) || IsLink(focus)))
             return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
         return 0;
     }
+    case WM_GETOBJECT:
+        // The menu bar for assistive technology, where the system has no object for it.
+        if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_MENU && menuBar_)
+            if (LRESULT object = MenuObjectResult(window, menuBar_, wParam))
+                return object;
+        break;
     case WM_SYSCOLORCHANGE:
         // A new colour scheme: a form that shows a system colour takes the new one.
         SetColor(form_.Color);

@@ -64,6 +64,11 @@ void Win32MenuItemPeer::Command(UINT id) {
         NativeEvents::MenuCommand(found->second->item_);
 }
 
+bool Win32MenuItemPeer::IsCheckable(UINT id) {
+    auto found = items.find(id);
+    return found != items.end() && found->second->checkable_;
+}
+
 void Win32MenuItemPeer::SetCaption(const String& text) {
     std::wstring caption = ToWide(text);
     MENUITEMINFOW info{};

@@ -17,11 +17,14 @@ public:
     static void Build(TMenuItem& item, HMENU menu, HWND window);
     // The command of a menu item was chosen.
     static void Command(UINT id);
+    // Whether the item of that command carries a check mark, marked or not.
+    static bool IsCheckable(UINT id);
 
     void SetCaption(const String& text) override;
     void SetChecked(bool checked) override;
-    // A menu item shows its mark only while checked, whether it can carry one or not.
-    void SetCheckable(bool) override {}
+    // The item shows its mark only while checked; assistive technology reads a checkable
+    // item as a check item either way.
+    void SetCheckable(bool checkable) override { checkable_ = checkable; }
     void SetEnabled(bool enabled) override;
     void SetVisible(bool visible) override;
 
@@ -38,6 +41,7 @@ private:
     HWND window_;
     bool inMenu_ = true;
     bool checked_ = false;
+    bool checkable_ = false;
     bool enabled_ = true;
 };
 

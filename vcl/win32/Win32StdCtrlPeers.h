@@ -10,24 +10,37 @@ class Win32ButtonPeer : public Win32ControlPeer<backend::ControlPeer> {
 public:
     Win32ButtonPeer(TButton& button, HWND parent);
     void Command(WORD code) override;
+    AccessibleFacts Accessible() const override;
+    bool DoDefaultAction() override;
 
 private:
     TButton& button_;
 };
 
-// A static text that reports clicks (SS_NOTIFY), so a label can be a link.
+// A static text that reports clicks (SS_NOTIFY). A link is in the tab order: Space presses it,
+// Enter too (through the form's DM_GETDEFID), and it shows the focus with a focus rectangle.
 class Win32LabelPeer : public Win32ControlPeer<backend::LabelPeer> {
 public:
     Win32LabelPeer(TLabel& label, HWND parent);
     void Command(WORD code) override;
-    // The platform's assistive technology names a control after the static text before it in
-    // the window order, which the forms' layout gives already; a link answers clicks through
-    // SS_NOTIFY, which every label has.
-    void SetFocusControl(backend::ControlPeer*) override {}
-    void SetLink(bool) override {}
+    void SetFocusControl(backend::ControlPeer* control) override;
+    void SetLink(bool link) override;
+    AccessibleFacts Accessible() const override;
+    bool DoDefaultAction() override;
+
+    bool IsLink() const { return link_; }
+    // The text of the label that names a control (its FocusControl), or an empty one.
+    static std::wstring NameOf(HWND control);
+    // Whether a window is a label that names the control.
+    static bool Names(HWND label, HWND control);
 
 private:
+    bool Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void DrawFocus() const;
+
     TLabel& label_;
+    HWND names_ = nullptr;
+    bool link_ = false;
 };
 
 class Win32CheckBoxPeer : public Win32ControlPeer<backend::CheckBoxPeer> {
@@ -35,6 +48,8 @@ public:
     Win32CheckBoxPeer(TCheckBox& box, HWND parent);
     void SetChecked(bool checked) override;
     void Command(WORD code) override;
+    AccessibleFacts Accessible() const override;
+    bool DoDefaultAction() override;
 
 private:
     TCheckBox& box_;
@@ -45,9 +60,10 @@ private:
 class Win32GroupBoxPeer : public Win32ControlPeer<backend::ControlPeer> {
 public:
     Win32GroupBoxPeer(TGroupBox& box, HWND parent);
+    AccessibleFacts Accessible() const override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 };
 
 } // namespace vcl::win32

@@ -37,8 +37,8 @@ public:
     virtual bool Focused() const = 0;
     // The size a text takes in the given font, for controls that size themselves to it.
     virtual TSize TextExtent(const String& text, const TFont& font) const = 0;
-    // The control's help text. Not shown while hints are off; assistive technology reads it
-    // as the control's description.
+    // The control's help text: assistive technology reads it as the control's description,
+    // and a backend may show it as the platform's tool tip.
     virtual void SetHint(const String& hint) = 0;
 };
 

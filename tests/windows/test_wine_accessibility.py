@@ -130,7 +130,9 @@ def colour_items(view):
     return colour["children"]
 
 
-class Accessibility(AccessibilityCase):
+class AccessibleControls(AccessibilityCase):
+    """The main window: its buttons, their hints and its menu."""
+
     def test_each_string_button_reads_with_its_label_and_its_note(self):
         view = self.read(MAIN_TITLE)
         buttons = [c for c in view["controls"] if c["role"] == ROLE_PUSHBUTTON]
@@ -179,6 +181,45 @@ class Accessibility(AccessibilityCase):
         self.desktop.wait_for(lambda: not self.read(MAIN_TITLE)["tooltips"], 15,
                               "the tool tip stayed")
         self.end()
+
+    def test_colour_items_are_check_items_whose_state_follows_the_choice(self):
+        def marks():
+            items = colour_items(self.read(MAIN_TITLE))
+            self.assertEqual([(i["name"], i["role"]) for i in items],
+                             [(name, ROLE_CHECKBUTTON) for name in COLOURS])
+            return [name for name, item in zip(COLOURS, items) if item["state"] & STATE_CHECKED]
+
+        view = self.read(MAIN_TITLE)
+        commands = next(item for item in view["menu"]["children"] if item["name"] == "Программа")
+        self.assertEqual([(i["name"], i["role"]) for i in commands["children"]],
+                         [("О программе", ROLE_MENUITEM), ("Выход", ROLE_MENUITEM)])
+        self.assertEqual(marks(), [])
+        table = []
+        # From the keyboard, then through the item's default action, as a screen reader does.
+        for how, name in (("keys", "Белый"), ("action", "Оливковый"), ("keys", "Не надо..."),
+                          ("action", "Зеленый")):
+            with self.subTest(how=how, item=name):
+                if how == "keys":
+                    self.desktop.focus(MAIN_TITLE)
+                    self.desktop.key("F10", "Right", "Down")
+                    self.desktop.wait_for(
+                        lambda: any(w["class"] == "#32768" for w in self.desktop.run_probe()),
+                        15, "the colour menu did not open")
+                    self.desktop.key(*["Down"] * COLOURS.index(name), "Return")
+                else:
+                    self.assertEqual(self.invoke(MAIN_TITLE, name), 0)
+                expected = [] if name == "Не надо..." else [name]
+                self.desktop.wait_for(lambda: marks() == expected, 15,
+                                      f"{name} chosen: {expected} checked")
+                table.append((name, marks()))
+        print("\n  colour items checked after each choice:")
+        for name, checked in table:
+            print(f"    {name}: {checked}")
+        self.end()
+
+
+class AccessibleLinks(AccessibilityCase):
+    """The About window's links, from the keyboard and through assistive technology."""
 
     def test_about_links_follow_its_button_in_tab_order_and_show_the_focus(self):
         about = self.open_about()
@@ -258,41 +299,6 @@ class Accessibility(AccessibilityCase):
         self.desktop.click_control(about, control(about, LINKS[1][0], "static"))
         self.assertEqual(self.wait_opened(before, "by a click"), [LINKS[1][1]])
         self.close_about()
-        self.end()
-
-    def test_colour_items_are_check_items_whose_state_follows_the_choice(self):
-        def marks():
-            items = colour_items(self.read(MAIN_TITLE))
-            self.assertEqual([(i["name"], i["role"]) for i in items],
-                             [(name, ROLE_CHECKBUTTON) for name in COLOURS])
-            return [name for name, item in zip(COLOURS, items) if item["state"] & STATE_CHECKED]
-
-        view = self.read(MAIN_TITLE)
-        commands = next(item for item in view["menu"]["children"] if item["name"] == "Программа")
-        self.assertEqual([(i["name"], i["role"]) for i in commands["children"]],
-                         [("О программе", ROLE_MENUITEM), ("Выход", ROLE_MENUITEM)])
-        self.assertEqual(marks(), [])
-        table = []
-        # From the keyboard, then through the item's default action, as a screen reader does.
-        for how, name in (("keys", "Белый"), ("action", "Оливковый"), ("keys", "Не надо..."),
-                          ("action", "Зеленый")):
-            with self.subTest(how=how, item=name):
-                if how == "keys":
-                    self.desktop.focus(MAIN_TITLE)
-                    self.desktop.key("F10", "Right", "Down")
-                    self.desktop.wait_for(
-                        lambda: any(w["class"] == "#32768" for w in self.desktop.run_probe()),
-                        15, "the colour menu did not open")
-                    self.desktop.key(*["Down"] * COLOURS.index(name), "Return")
-                else:
-                    self.assertEqual(self.invoke(MAIN_TITLE, name), 0)
-                expected = [] if name == "Не надо..." else [name]
-                self.desktop.wait_for(lambda: marks() == expected, 15,
-                                      f"{name} chosen: {expected} checked")
-                table.append((name, marks()))
-        print("\n  colour items checked after each choice:")
-        for name, checked in table:
-            print(f"    {name}: {checked}")
         self.end()
 
 

@@ -83,7 +83,7 @@ bool Win32WindowPeer::TakesInput() const {
 
 void Win32WindowPeer::ApplyHint(const String& hint) {
     hint_ = ToWide(hint);
-    if (GetParent(window_))
+    if (GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD)
         SetToolTip(window_, hint_);
 }
 

@@ -6,6 +6,9 @@ namespace vcl::win32 {
 
 namespace {
 
+// The longest delay a tool tip takes, in milliseconds.
+constexpr int kLongestDelay = 32767;
+
 struct Search {
     HWND owner;
     HWND found;
@@ -28,9 +31,14 @@ HWND ToolTipOf(HWND owner, bool create) {
     EnumThreadWindows(GetCurrentThreadId(), &FindToolTip, reinterpret_cast<LPARAM>(&search));
     if (search.found || !create)
         return search.found;
-    return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
-                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    // A tip stays while the mouse rests on its control (as long as the platform lets it, about
+    // half a minute), not the default few seconds, so that there is time to read it.
+    if (tip)
+        SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(kLongestDelay, 0));
+    return tip;
 }
 
 } // namespace

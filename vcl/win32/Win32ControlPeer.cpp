@@ -29,6 +29,9 @@ Win32WindowPeer::Win32WindowPeer(HWND window) : window_(window) {
 Win32WindowPeer::~Win32WindowPeer() {
     // A control inside a group box went with the group box's window already.
     if (IsWindow(window_) && GetPropW(window_, kPeerProperty) == this) {
+        // Its tool tip, if any, goes with it; the tool tip window stays with the form.
+        if (!hint_.empty() && (GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD))
+            SetToolTip(window_, std::wstring());
         RemovePropW(window_, kPeerProperty);
         DestroyWindow(window_);
     }

@@ -1,6 +1,8 @@
 #include "vcl/win32/Win32ControlPeer.h"
 
 #include "vcl/win32/Win32Conversions.h"
+#include "vcl/win32/Win32Density.h"
+#include "vcl/win32/Win32Fonts.h"
 
 namespace vcl::win32 {
 
@@ -49,6 +51,16 @@ bool Win32WindowPeer::ChildMessage(UINT message, WPARAM wParam, LPARAM lParam, L
             return true;
         }
         return false;
+    case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        if (header.code != static_cast<UINT>(NM_CUSTOMDRAW))
+            return false;
+        if (Win32WindowPeer* peer = FromHandle(header.hwndFrom)) {
+            result = peer->CustomDraw(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam));
+            return true;
+        }
+        return false;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         if (Win32WindowPeer* peer = FromHandle(reinterpret_cast<HWND>(lParam))) {
@@ -63,19 +75,22 @@ bool Win32WindowPeer::ChildMessage(UINT message, WPARAM wParam, LPARAM lParam, L
 
 TSize Win32WindowPeer::MeasureText(const String& text, const TFont& font) {
     HDC dc = GetDC(nullptr);
-    HFONT handle = CreateFontOf(font);
-    HGDIOBJ previous = SelectObject(dc, handle);
+    ControlFont measured = CreateControlFont(font);
+    HGDIOBJ previous = SelectObject(dc, measured.handle);
     std::wstring wide = ToWide(text);
     SIZE size{};
     GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, previous);
-    DeleteObject(handle);
+    DeleteObject(measured.handle);
     ReleaseDC(nullptr, dc);
     // The platform's text box takes in the overhang of a face made bold or italic from a
-    // regular one (a bitmap face such as MS Sans Serif): a pixel past the last character.
-    return {static_cast<int>(size.cx + metrics.tmOverhang), static_cast<int>(metrics.tmHeight)};
+    // regular one (a bitmap face such as MS Sans Serif): a pixel past the last character, as
+    // the text struck again reaches. The answer is in 96-dpi pixels, rounded up, so that the
+    // box placed at the screen's density holds the whole text.
+    int width = static_cast<int>(size.cx + metrics.tmOverhang) + measured.overstrike;
+    return {ToDesign(width), ToDesign(static_cast<int>(metrics.tmHeight))};
 }
 
 int Win32WindowPeer::NextControlId() {
@@ -86,7 +101,9 @@ int Win32WindowPeer::NextControlId() {
 
 void Win32WindowPeer::ApplyFont(const TFont& font) {
     HFONT previous = font_;
-    font_ = CreateFontOf(font);
+    ControlFont created = CreateControlFont(font);
+    font_ = created.handle;
+    overstrike_ = created.overstrike;
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     if (previous)
         DeleteObject(previous);

@@ -5,7 +5,9 @@
 #include "vcl/Controls.h"
 #include "vcl/Peers.h"
 #include "vcl/WinTypes.h"
+#include "vcl/win32/Win32Density.h"
 
+#include <commctrl.h>
 #include <type_traits>
 
 namespace vcl::win32 {
@@ -33,17 +35,21 @@ public:
     // A notification the control sent its parent (the code of WM_COMMAND). The peer may be
     // gone when the handler it runs returns.
     virtual void Command(WORD) {}
+    // Answers the control's NM_CUSTOMDRAW notification with CDRF_* flags.
+    virtual LRESULT CustomDraw(const NMCUSTOMDRAW&) { return CDRF_DODEFAULT; }
+    // How far the control's bold text is struck again to the right (see ControlFont).
+    int Overstrike() const { return overstrike_; }
     // Answers WM_CTLCOLOR*: sets the text colour and returns the control's background brush.
     HBRUSH PrepareColors(HDC dc) const;
     // The brush of the control's own colour.
     HBRUSH Background() const { return brush_; }
     TCursor Cursor() const { return cursor_; }
 
-    // The messages a container window handles for the controls in it: their notifications
-    // and their colours. True when the message was one of them.
+    // The messages a container window handles for the controls in it: their notifications,
+    // custom drawing and colours. True when the message was one of them.
     static bool ChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-    // The size of a text in the font: its advance and the font's cell height.
+    // The size of a text in the font: its advance and the font's cell height, in 96-dpi pixels.
     static TSize MeasureText(const String& text, const TFont& font);
     // A fresh identifier for a child control.
     static int NextControlId();
@@ -60,6 +66,7 @@ protected:
 private:
     HWND window_;
     HFONT font_ = nullptr;
+    int overstrike_ = 0;
     HBRUSH brush_ = nullptr;
     bool ownsBrush_ = false;
     COLORREF textColor_ = 0;
@@ -75,7 +82,9 @@ public:
     using Win32WindowPeer::Win32WindowPeer;
 
     void SetBounds(int left, int top, int width, int height) override {
-        MoveWindow(Handle(), left, top, width, height, TRUE);
+        RECT bounds = ScreenRect(left, top, width, height);
+        MoveWindow(Handle(), bounds.left, bounds.top, bounds.right - bounds.left,
+                   bounds.bottom - bounds.top, TRUE);
     }
     void SetCaption(const String& text) override;
     void SetFont(const TFont& font) override { ApplyFont(font); }

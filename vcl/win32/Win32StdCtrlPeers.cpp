@@ -1,6 +1,7 @@
 #include "vcl/win32/Win32StdCtrlPeers.h"
 
 #include "vcl/NativeEvents.h"
+#include "vcl/win32/Win32Overstrike.h"
 
 namespace vcl::win32 {
 
@@ -27,10 +28,16 @@ void Win32ButtonPeer::Command(WORD code) {
         NativeEvents::ButtonClick(button_);
 }
 
+LRESULT Win32ButtonPeer::CustomDraw(const NMCUSTOMDRAW& draw) {
+    return OverstrikeButtonCaption(draw, Overstrike());
+}
+
 Win32LabelPeer::Win32LabelPeer(TLabel& label, HWND parent)
     : Win32ControlPeer(
           CreateControl(L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY, parent)),
-      label_(label) {}
+      label_(label) {
+    OverstrikeStaticText(Handle());
+}
 
 void Win32LabelPeer::Command(WORD code) {
     if (code == STN_CLICKED)

@@ -52,7 +52,7 @@ ABOUT_LABELS = sorted((8 + left, top) for left, top in (
 # 16-pixel strike of a bitmap face that lacks the size draws 12.
 LETTER_HEIGHT = 32
 CAPITAL_SHARE = (0.66, 0.80)
-# A stem of a bold capital is over 0.15 of its height (a regular one of Tahoma's is 0.13).
+# A bold capital's stems are over 0.15 of its height; a regular one's, 0.10 to 0.13.
 BOLD_STEM_SHARE = 0.15
 # Bold text's strokes run longer across than those of regular text of the same face and size.
 BOLD_RUN_RATIO = 1.3

@@ -1,6 +1,6 @@
 // The screen's density. The program declares itself system-DPI-aware in its manifest, so the
-// system does not stretch its windows: the layer's 96-dpi sizes are scaled here, once, as each
-// control is placed, the way the form platform scales a form designed at 96 dpi when it loads.
+// system does not stretch its windows: the layer's 96-dpi sizes are scaled here on their way to
+// the system's windows, as the form platform scales a form designed at 96 dpi when it loads.
 #pragma once
 
 #include "vcl/WinTypes.h"

@@ -37,9 +37,12 @@ constexpr UINT_PTR kStaticSubclass = 1;
 
 LRESULT CALLBACK StaticTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR) {
+    if (message != WM_PAINT)
+        return DefSubclassProc(window, message, wParam, lParam);
     Win32WindowPeer* peer = Win32WindowPeer::FromHandle(window);
+    // A disabled text is drawn grey and embossed: it keeps its one strike.
     int overstrike = peer && IsWindowEnabled(window) ? peer->Overstrike() : 0;
-    if (message != WM_PAINT || overstrike <= 0)
+    if (overstrike <= 0)
         return DefSubclassProc(window, message, wParam, lParam);
     // The control paints into the DC it is handed, as for WM_PRINTCLIENT; the second strikes
     // go where it painted, clipped alike.

@@ -25,10 +25,11 @@ ABOUT_TITLE = "О программе"
 
 
 class WineDesktop:
-    def __init__(self, prefix_state, probe, extra_env=None):
+    def __init__(self, prefix_state, probe, extra_env=None, screen=SCREEN):
         self.prefix = Prefix.read(prefix_state)
         self.probe_exe = probe
         self.extra_env = extra_env or {}
+        self.screen_size = screen
         self.group = ProcessGroup()
 
     def __enter__(self):
@@ -43,7 +44,7 @@ class WineDesktop:
         return self.group.spawn(args, **popen_args)
 
     def _start_x(self):
-        self.display = start_xvfb(self.group, SCREEN)
+        self.display = start_xvfb(self.group, self.screen_size)
         self.env = dict(self.prefix.env(), DISPLAY=self.display, **self.extra_env)
 
     def __exit__(self, *exc):
@@ -73,14 +74,29 @@ class WineDesktop:
         self.xdotool("search", "--sync", "--name", f"^{title}$", "windowfocus", "--sync")
         time.sleep(0.3)
 
-    def run_probe(self):
+    def _probe(self, *args):
         # Into a file, not a pipe: a wineserver the probe starts would hold a pipe open.
         with tempfile.TemporaryFile() as out:
-            subprocess.run([self.prefix.wine, self.probe_exe], env=self.env,
+            subprocess.run([self.prefix.wine, self.probe_exe, *args], env=self.env,
                            stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
-                           timeout=60, preexec_fn=die_with_parent)
+                           timeout=60, preexec_fn=die_with_parent, check=bool(args))
             out.seek(0)
-            return json.loads(out.read().decode("utf-8"))["windows"]
+            return out.read().decode("utf-8")
+
+    def run_probe(self):
+        """The visible top-level windows, as the probe reads them."""
+        return json.loads(self._probe())["windows"]
+
+    def screen_dpi(self):
+        """The screen's density as the programs of the prefix see it."""
+        return json.loads(self._probe())["dpi"]
+
+    def change(self, sizes=None, hide=(), show=()):
+        """Gives controls, by handle, another (width, height) where they stand, and hides or
+        shows others."""
+        self._probe("change", *(f"size:{handle}:{width}:{height}"
+                                for handle, (width, height) in (sizes or {}).items()),
+                    *(f"hide:{handle}" for handle in hide), *(f"show:{handle}" for handle in show))
 
     def window(self, title):
         """The visible top-level window of that title, as the probe reads it, or None."""
@@ -153,7 +169,8 @@ class WineDesktop:
         raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=self.env,
                              capture_output=True, check=True, timeout=60,
                              preexec_fn=die_with_parent).stdout
-        return np.frombuffer(raw, dtype=np.uint8).reshape(SCREEN[1], SCREEN[0], 3)
+        width, height = self.screen_size
+        return np.frombuffer(raw, dtype=np.uint8).reshape(height, width, 3)
 
     def end(self):
         """Ends the program with the close request of its main window."""

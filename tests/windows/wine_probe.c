@@ -1,11 +1,15 @@
 /* Reads the windows of the desktop it runs on through the system's own calls and prints them as
- * one JSON object: every visible top-level window (the program's forms, message boxes, popup
- * menus) with its caption, class, state, rectangles and focus, and the controls in it.
+ * one JSON object: the screen's density, and every visible top-level window (the program's
+ * forms, message boxes, popup menus) with its caption, class, state, rectangles and focus, and
+ * the controls in it.
  *
  * usage: wine_probe.exe
  *        wine_probe.exe post HWND MESSAGE WPARAM LPARAM
- *   the second posts a message to a window, as the taskbar does (WM_SYSCOMMAND with SC_RESTORE
- *   or SC_CLOSE); numbers in decimal or 0x hexadecimal. */
+ *        wine_probe.exe change size:HANDLE:WIDTH:HEIGHT|hide:HANDLE|show:HANDLE...
+ *   post posts a message to a window, as the taskbar does (WM_SYSCOMMAND with SC_RESTORE or
+ *   SC_CLOSE); numbers in decimal or 0x hexadecimal. change gives controls another size where
+ *   they stand, or hides or shows them, so that a test sees what they draw past their own
+ *   edges. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -96,7 +100,30 @@ static BOOL CALLBACK PrintTopLevel(HWND window, LPARAM unused) {
     return TRUE;
 }
 
+static int Change(int count, char** changes) {
+    for (int i = 0; i < count; ++i) {
+        unsigned long long handle = 0;
+        int width = 0, height = 0;
+        if (sscanf(changes[i], "size:%llu:%d:%d", &handle, &width, &height) == 3) {
+            HWND window = (HWND)(ULONG_PTR)handle;
+            if (!SetWindowPos(window, NULL, 0, 0, width, height,
+                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+                return 1;
+            RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        } else if (sscanf(changes[i], "hide:%llu", &handle) == 1) {
+            ShowWindow((HWND)(ULONG_PTR)handle, SW_HIDE);
+        } else if (sscanf(changes[i], "show:%llu", &handle) == 1) {
+            ShowWindow((HWND)(ULONG_PTR)handle, SW_SHOWNA);
+        } else {
+            return 2;
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    /* Rectangles in the screen's pixels at every density, as a DPI-aware program sees them. */
+    SetProcessDPIAware();
     if (argc == 6 && strcmp(argv[1], "post") == 0) {
         HWND window = (HWND)(ULONG_PTR)strtoull(argv[2], NULL, 0);
         UINT message = (UINT)strtoul(argv[3], NULL, 0);
@@ -104,7 +131,11 @@ int main(int argc, char** argv) {
         LPARAM lParam = (LPARAM)strtoll(argv[5], NULL, 0);
         return PostMessageW(window, message, wParam, lParam) ? 0 : 1;
     }
-    printf("{\"windows\": [");
+    if (argc > 1 && strcmp(argv[1], "change") == 0)
+        return Change(argc - 2, argv + 2);
+    HDC screen = GetDC(NULL);
+    printf("{\"dpi\": %d, \"windows\": [", GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(NULL, screen);
     EnumWindows(PrintTopLevel, 0);
     printf("]}\n");
     return 0;

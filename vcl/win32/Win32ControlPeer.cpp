@@ -2,6 +2,8 @@
 
 #include "vcl/win32/Win32Accessible.h"
 #include "vcl/win32/Win32Conversions.h"
+#include "vcl/win32/Win32Density.h"
+#include "vcl/win32/Win32Fonts.h"
 #include "vcl/win32/Win32ToolTips.h"
 
 namespace vcl::win32 {
@@ -10,13 +12,8 @@ namespace {
 
 // The property that marks one of the program's windows and leads to its peer.
 constexpr wchar_t kPeerProperty[] = L"vcl.peer";
-// The class's own procedure of a subclassed window, kept on the window: its last messages
-// come after the peer has let go of it.
-constexpr wchar_t kSystemProcProperty[] = L"vcl.proc";
-
-WNDPROC SystemProcOf(HWND window) {
-    return reinterpret_cast<WNDPROC>(GetPropW(window, kSystemProcProperty));
-}
+// The peer's subclass of a system control's window (comctl32's SetWindowSubclass).
+constexpr UINT_PTR kPeerSubclass = 1;
 
 } // namespace
 
@@ -61,6 +58,16 @@ bool Win32WindowPeer::ChildMessage(UINT message, WPARAM wParam, LPARAM lParam, L
             return true;
         }
         return false;
+    case WM_NOTIFY: {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        if (header.code != static_cast<UINT>(NM_CUSTOMDRAW))
+            return false;
+        if (Win32WindowPeer* peer = FromHandle(header.hwndFrom)) {
+            result = peer->CustomDraw(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam));
+            return true;
+        }
+        return false;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
         if (Win32WindowPeer* peer = FromHandle(reinterpret_cast<HWND>(lParam))) {
@@ -91,14 +98,11 @@ void Win32WindowPeer::ApplyHint(const String& hint) {
 }
 
 void Win32WindowPeer::Subclass() {
-    SetPropW(
-        window_, kSystemProcProperty,
-        reinterpret_cast<HANDLE>(SetWindowLongPtrW(
-            window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32WindowPeer::SubclassProc))));
+    SetWindowSubclass(window_, &Win32WindowPeer::SubclassProc, kPeerSubclass, 0);
 }
 
 LRESULT Win32WindowPeer::CallSystem(UINT message, WPARAM wParam, LPARAM lParam) const {
-    return CallWindowProcW(SystemProcOf(window_), window_, message, wParam, lParam);
+    return DefSubclassProc(window_, message, wParam, lParam);
 }
 
 bool Win32WindowPeer::Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -110,32 +114,34 @@ bool Win32WindowPeer::Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRES
 }
 
 LRESULT CALLBACK Win32WindowPeer::SubclassProc(HWND window, UINT message, WPARAM wParam,
-                                               LPARAM lParam) {
-    WNDPROC system = SystemProcOf(window);
+                                               LPARAM lParam, UINT_PTR, DWORD_PTR) {
     LRESULT result = 0;
     Win32WindowPeer* peer = FromHandle(window);
-    if (!peer || !peer->Intercept(message, wParam, lParam, result))
-        result = CallWindowProcW(system, window, message, wParam, lParam);
+    if (peer && peer->Intercept(message, wParam, lParam, result))
+        return result;
     if (message == WM_NCDESTROY)
-        RemovePropW(window, kSystemProcProperty);
-    return result;
+        RemoveWindowSubclass(window, &Win32WindowPeer::SubclassProc, kPeerSubclass);
+    return DefSubclassProc(window, message, wParam, lParam);
 }
 
 TSize Win32WindowPeer::MeasureText(const String& text, const TFont& font) {
     HDC dc = GetDC(nullptr);
-    HFONT handle = CreateFontOf(font);
-    HGDIOBJ previous = SelectObject(dc, handle);
+    ControlFont measured = CreateControlFont(font);
+    HGDIOBJ previous = SelectObject(dc, measured.handle);
     std::wstring wide = ToWide(text);
     SIZE size{};
     GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, previous);
-    DeleteObject(handle);
+    DeleteObject(measured.handle);
     ReleaseDC(nullptr, dc);
     // The platform's text box takes in the overhang of a face made bold or italic from a
-    // regular one (a bitmap face such as MS Sans Serif): a pixel past the last character.
-    return {static_cast<int>(size.cx + metrics.tmOverhang), static_cast<int>(metrics.tmHeight)};
+    // regular one (a bitmap face such as MS Sans Serif): a pixel past the last character, as
+    // the text struck again reaches. The answer is in 96-dpi pixels, rounded up, so that the
+    // box placed at the screen's density holds the whole text.
+    int width = static_cast<int>(size.cx + metrics.tmOverhang) + measured.overstrike;
+    return {ToDesign(width), ToDesign(static_cast<int>(metrics.tmHeight))};
 }
 
 int Win32WindowPeer::NextControlId() {
@@ -146,7 +152,9 @@ int Win32WindowPeer::NextControlId() {
 
 void Win32WindowPeer::ApplyFont(const TFont& font) {
     HFONT previous = font_;
-    font_ = CreateFontOf(font);
+    ControlFont created = CreateControlFont(font);
+    font_ = created.handle;
+    overstrike_ = created.overstrike;
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     if (previous)
         DeleteObject(previous);

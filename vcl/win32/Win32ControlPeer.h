@@ -5,7 +5,9 @@
 #include "vcl/Controls.h"
 #include "vcl/Peers.h"
 #include "vcl/WinTypes.h"
+#include "vcl/win32/Win32Density.h"
 
+#include <commctrl.h>
 #include <string>
 #include <type_traits>
 
@@ -47,14 +49,18 @@ public:
     // A notification the control sent its parent (the code of WM_COMMAND). The peer may be
     // gone when the handler it runs returns.
     virtual void Command(WORD) {}
+    // Answers the control's NM_CUSTOMDRAW notification with CDRF_* flags.
+    virtual LRESULT CustomDraw(const NMCUSTOMDRAW&) { return CDRF_DODEFAULT; }
+    // How far the control's bold text is struck again to the right (see ControlFont).
+    int Overstrike() const { return overstrike_; }
     // Answers WM_CTLCOLOR*: sets the text colour and returns the control's background brush.
     HBRUSH PrepareColors(HDC dc) const;
     // The brush of the control's own colour.
     HBRUSH Background() const { return brush_; }
     TCursor Cursor() const { return cursor_; }
 
-    // The messages a container window handles for the controls in it: their notifications
-    // and their colours. True when the message was one of them.
+    // The messages a container window handles for the controls in it: their notifications,
+    // custom drawing and colours. True when the message was one of them.
     static bool ChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     // What assistive technology reads of the control, and its default action where the
@@ -65,7 +71,7 @@ public:
     // Whether the control takes input: it and its window are enabled.
     bool TakesInput() const;
 
-    // The size of a text in the font: its advance and the font's cell height.
+    // The size of a text in the font: its advance and the font's cell height, in 96-dpi pixels.
     static TSize MeasureText(const String& text, const TFont& font);
     // A fresh identifier for a child control.
     static int NextControlId();
@@ -85,15 +91,18 @@ protected:
     // A message for the subclassed window, before its class's own procedure: true when it is
     // answered here, with result.
     virtual bool Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    // The class's own procedure of a subclassed window.
+    // The procedures under the peer's subclass (the class's own at the bottom), from within
+    // Intercept.
     LRESULT CallSystem(UINT message, WPARAM wParam, LPARAM lParam) const;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR, DWORD_PTR);
 
     HWND window_;
     std::wstring hint_;
     HFONT font_ = nullptr;
+    int overstrike_ = 0;
     HBRUSH brush_ = nullptr;
     bool ownsBrush_ = false;
     COLORREF textColor_ = 0;
@@ -109,7 +118,9 @@ public:
     using Win32WindowPeer::Win32WindowPeer;
 
     void SetBounds(int left, int top, int width, int height) override {
-        MoveWindow(Handle(), left, top, width, height, TRUE);
+        RECT bounds = ScreenRect(left, top, width, height);
+        MoveWindow(Handle(), bounds.left, bounds.top, bounds.right - bounds.left,
+                   bounds.bottom - bounds.top, TRUE);
     }
     void SetCaption(const String& text) override;
     void SetFont(const TFont& font) override { ApplyFont(font); }

@@ -1,6 +1,5 @@
 // Conversions between the layer's values and the Win32 API's: texts are UTF-8 in the layer and
-// UTF-16 at the system's wide calls, colours are COLORREF or system colour indexes, fonts are
-// logical fonts made from a control's definition.
+// UTF-16 at the system's wide calls, colours are COLORREF or system colour indexes.
 #pragma once
 
 #include "vcl/Graphics.h"
@@ -15,8 +14,5 @@ String FromWide(const std::wstring& text);
 
 // RGB colours as they are; system colours as the desktop's scheme has them now.
 COLORREF ToColorRef(TColor color);
-
-// A logical font of the definition's face, pixel height and style; the caller deletes it.
-HFONT CreateFontOf(const TFont& font);
 
 } // namespace vcl::win32

@@ -220,6 +220,8 @@ bool Win32FormPeer::Focused() const {
 }
 
 void Win32FormPeer::SetPosition(int left, int top) {
+    // A place on the screen, kept at every density: the form platform scales a form's client
+    // size and what is inside it to the screen, not where the form stands.
     SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -231,7 +233,9 @@ void Win32FormPeer::SetClientSize(int width, int height) {
 
 void Win32FormPeer::ApplyClientSize() {
     HWND window = Handle();
-    RECT frame{0, 0, clientWidth_, clientHeight_};
+    int clientWidth = ToScreen(clientWidth_);
+    int clientHeight = ToScreen(clientHeight_);
+    RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
                        GetMenu(window) != nullptr,
                        static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
@@ -244,8 +248,8 @@ void Win32FormPeer::ApplyClientSize() {
     // A menu bar that wraps onto a second line takes more than AdjustWindowRectEx counts.
     RECT client;
     GetClientRect(window, &client);
-    if (client.bottom != clientHeight_ || client.right != clientWidth_)
-        resize(width + clientWidth_ - client.right, height + clientHeight_ - client.bottom);
+    if (client.bottom != clientHeight || client.right != clientWidth)
+        resize(width + clientWidth - client.right, height + clientHeight - client.bottom);
 }
 
 void Win32FormPeer::SetBorder(bool sizeable, bool minimize, bool maximize, bool systemMenu) {

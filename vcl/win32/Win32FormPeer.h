@@ -41,12 +41,13 @@ private:
     // The dialog manager's handling, and the focus kept on a control across minimise, restore
     // and activation.
     LRESULT KeepFocus(UINT message, WPARAM wParam, LPARAM lParam);
-    // Sizes the frame so that the client area has the form's client size, under the menu bar
-    // as it wraps at that width.
+    // Sizes the frame so that the client area has the form's client size at the screen's
+    // density, under the menu bar as it wraps at that width.
     void ApplyClientSize();
 
     TCustomForm& form_;
     HMENU menuBar_ = nullptr;
+    // In 96-dpi pixels.
     int clientWidth_ = 0;
     int clientHeight_ = 0;
     HWND lastFocus_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "vcl/NativeEvents.h"
 #include "vcl/win32/Win32Accessible.h"
+#include "vcl/win32/Win32Overstrike.h"
 
 #include <algorithm>
 #include <utility>
@@ -73,6 +74,10 @@ void Win32ButtonPeer::Command(WORD code) {
         NativeEvents::ButtonClick(button_);
 }
 
+LRESULT Win32ButtonPeer::CustomDraw(const NMCUSTOMDRAW& draw) {
+    return OverstrikeButtonCaption(draw, Overstrike());
+}
+
 AccessibleFacts Win32ButtonPeer::Accessible() const {
     AccessibleFacts facts = Win32WindowPeer::Accessible();
     facts.role = ROLE_SYSTEM_PUSHBUTTON;
@@ -89,6 +94,7 @@ Win32LabelPeer::Win32LabelPeer(TLabel& label, HWND parent)
     : Win32ControlPeer(
           CreateControl(L"STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY, parent)),
       label_(label) {
+    OverstrikeStaticText(Handle());
     Subclass();
 }
 

@@ -10,6 +10,7 @@ class Win32ButtonPeer : public Win32ControlPeer<backend::ControlPeer> {
 public:
     Win32ButtonPeer(TButton& button, HWND parent);
     void Command(WORD code) override;
+    LRESULT CustomDraw(const NMCUSTOMDRAW& draw) override;
     AccessibleFacts Accessible() const override;
     bool DoDefaultAction() override;
 

@@ -27,14 +27,13 @@ from clip_expectations import CLIPS  # noqa: E402
 from fundamental_estimate import cents, estimate_fundamental  # noqa: E402
 from pulse_server import SINK_RATE, PulseServer, stop_recording  # noqa: E402
 from runs_32bit import skip_unless_32bit  # noqa: E402
-from wine_desktop import ABOUT_TITLE, MAIN_TITLE, WineDesktop, control  # noqa: E402
+from wine_desktop import (ABOUT_TITLE, MAIN_TITLE, SC_CLOSE, SC_RESTORE, WM_SYSCOMMAND,  # noqa: E402
+                          WineDesktop, control)
 
 ARCH, PREFIX_STATE, PROBE, BUILD, CLIP_FOLDER = sys.argv[1:6]
 del sys.argv[1:6]
 PROGRAM = os.path.join(BUILD, "tonella.exe")
 THROWING = os.path.join(BUILD, "throwing_handler.exe")
-
-WM_SYSCOMMAND, SC_CLOSE, SC_RESTORE = 0x0112, 0xF060, 0xF120
 
 CLIENT_SIZE = [493, 142]
 BUTTONS = [("E", 8), ("B", 88), ("G", 168), ("D", 248), ("A", 328), ("E", 408)]
@@ -423,7 +422,7 @@ class Links(WineCase):
 
 
 class Closing(WineCase):
-    """The main window's close request ends the program in whatever state it is: a menu open,
+    """The main window's close command ends the program in whatever state it is: a menu open,
     the menu bar in keyboard mode, a string repeating; the taskbar's Close ends it while About
     holds it disabled."""
 
@@ -463,7 +462,7 @@ class Closing(WineCase):
         self.desktop.post(main, WM_SYSCOMMAND, SC_CLOSE)
         self.assertEqual(self.exit_code(), 0)
 
-    def test_about_closed_by_its_close_request_gives_the_main_window_back(self):
+    def test_about_closed_by_its_close_box_gives_the_main_window_back(self):
         self.start()
         Menus.open_about(self)
         self.desktop.close_request(ABOUT_TITLE)

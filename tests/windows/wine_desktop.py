@@ -11,8 +11,6 @@ import tempfile
 import time
 
 import numpy as np
-from Xlib import X, protocol
-from Xlib import display as xdisplay
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from child_processes import ProcessGroup, die_with_parent, start_xvfb  # noqa: E402
@@ -21,6 +19,7 @@ from wine_prefix import Prefix  # noqa: E402
 SCREEN = (1024, 768)
 START_SECONDS = 60
 MAIN_TITLE = "Тонелла для гитары версия 1.0b"
+WM_SYSCOMMAND, SC_CLOSE, SC_RESTORE = 0x0112, 0xF060, 0xF120
 ABOUT_TITLE = "О программе"
 
 
@@ -144,25 +143,14 @@ class WineDesktop:
                        preexec_fn=die_with_parent)
 
     def close_request(self, title):
-        """Asks the window of that title to close as the desktop's window manager does for its
-        close button or a taskbar's Close: the X client message WM_DELETE_WINDOW."""
-        found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=self.env,
-                               capture_output=True, text=True, timeout=30,
-                               preexec_fn=die_with_parent).stdout.split()
-        if not found:
-            raise AssertionError(f"no X window '{title}'")
-        x = xdisplay.Display(self.display)
-        try:
-            protocols = x.intern_atom("WM_PROTOCOLS")
-            delete = x.intern_atom("WM_DELETE_WINDOW")
-            for number in found:
-                target = x.create_resource_object("window", int(number))
-                target.send_event(protocol.event.ClientMessage(
-                    window=target, client_type=protocols,
-                    data=(32, [delete, X.CurrentTime, 0, 0, 0])), event_mask=0)
-            x.flush()
-        finally:
-            x.close()
+        """Asks the window of that title to close with the system command its close box, its
+        system menu and the taskbar's Close give, SC_CLOSE. (A window manager's X request to
+        close would reach the program as that same command, through Wine; sent from here with
+        no window manager running, Wine may leave it unread while it waits for one.)"""
+        window = self.window(title)
+        if window is None:
+            raise AssertionError(f"no window '{title}'")
+        self.post(window, WM_SYSCOMMAND, SC_CLOSE)
 
     def screen(self):
         """The screen as an array of rows of RGB pixels."""

@@ -11,7 +11,6 @@ usage: test_wine_accessibility.py win32|win64 PREFIX_STATE WINDOW_PROBE ACCESSIB
   skipped (exit code 77) where the kernel cannot start 32-bit programs."""
 import json
 import os
-import stat
 import subprocess
 import sys
 import tempfile
@@ -22,7 +21,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from child_processes import die_with_parent, exit_on_sigterm  # noqa: E402
 from runs_32bit import skip_unless_32bit  # noqa: E402
-from wine_desktop import ABOUT_TITLE, MAIN_TITLE, WineDesktop, control  # noqa: E402
+from wine_desktop import (ABOUT_TITLE, MAIN_TITLE, StandInOpeners, WineDesktop,  # noqa: E402
+                          control)
 
 ARCH, PREFIX_STATE, WINDOW_PROBE, ACCESSIBILITY_PROBE, BUILD = sys.argv[1:6]
 del sys.argv[1:6]
@@ -52,17 +52,9 @@ LINKS = [("tuner@example.org", "xdg-email mailto:tuner@example.org"),
 class AccessibilityCase(unittest.TestCase):
     def setUp(self):
         # Links go to stand-in openers that write down what they got.
-        self.bin = tempfile.TemporaryDirectory(prefix="tonella_opener_")
-        self.addCleanup(self.bin.cleanup)
-        self.log = os.path.join(self.bin.name, "opened")
-        for name in ("xdg-open", "xdg-email"):
-            path = os.path.join(self.bin.name, name)
-            with open(path, "w") as f:
-                f.write(f'#!/bin/sh\nprintf "%s %s\\n" {name} "$*" >> "{self.log}"\n')
-            os.chmod(path, os.stat(path).st_mode | stat.S_IEXEC)
-        self.desktop = WineDesktop(PREFIX_STATE, WINDOW_PROBE,
-                                   {"PATH": f"{self.bin.name}:{os.environ['PATH']}",
-                                    "BROWSER": ""})
+        self.openers = StandInOpeners()
+        self.addCleanup(self.openers.cleanup)
+        self.desktop = WineDesktop(PREFIX_STATE, WINDOW_PROBE, self.openers.env)
         self.desktop.__enter__()
         self.addCleanup(self.desktop.__exit__, None, None, None)
         self.window = self.desktop.start(PROGRAM)
@@ -87,10 +79,7 @@ class AccessibilityCase(unittest.TestCase):
         return int(answer["result"], 16)
 
     def opened(self):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log) as f:
-            return f.read().splitlines()
+        return self.openers.opened()
 
     def wait_opened(self, before, what):
         return self.desktop.wait_for(lambda: self.opened()[before:], 30, f"nothing opened {what}")

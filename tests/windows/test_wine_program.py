@@ -9,10 +9,8 @@ usage: test_wine_program.py win32|win64 PREFIX_STATE PROBE BUILD CLIP_FOLDER TES
   CLIP1.wav ... CLIP6.wav, which the program carries. The win32 cases report themselves skipped
   (exit code 77) where the kernel cannot start 32-bit programs."""
 import os
-import stat
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -28,7 +26,7 @@ from fundamental_estimate import cents, estimate_fundamental  # noqa: E402
 from pulse_server import SINK_RATE, PulseServer, stop_recording  # noqa: E402
 from runs_32bit import skip_unless_32bit  # noqa: E402
 from wine_desktop import (ABOUT_TITLE, MAIN_TITLE, SC_CLOSE, SC_RESTORE, WM_SYSCOMMAND,  # noqa: E402
-                          WineDesktop, control)
+                          StandInOpeners, WineDesktop, control)
 
 ARCH, PREFIX_STATE, PROBE, BUILD, CLIP_FOLDER = sys.argv[1:6]
 del sys.argv[1:6]
@@ -383,22 +381,13 @@ class Links(WineCase):
     winebrowser, which starts the desktop's opener; a stand-in opener records what it gets."""
 
     def setUp(self):
-        self.bin = tempfile.TemporaryDirectory(prefix="tonella_opener_")
-        self.addCleanup(self.bin.cleanup)
-        self.log = os.path.join(self.bin.name, "opened")
-        for name in ("xdg-open", "xdg-email"):
-            path = os.path.join(self.bin.name, name)
-            with open(path, "w") as f:
-                f.write(f'#!/bin/sh\nprintf "%s %s\\n" {name} "$*" >> "{self.log}"\n')
-            os.chmod(path, os.stat(path).st_mode | stat.S_IEXEC)
-        self.extra_env = {"PATH": f"{self.bin.name}:{os.environ['PATH']}", "BROWSER": ""}
+        self.openers = StandInOpeners()
+        self.addCleanup(self.openers.cleanup)
+        self.extra_env = self.openers.env
         super().setUp()
 
     def opened(self):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log) as f:
-            return f.read().splitlines()
+        return self.openers.opened()
 
     def test_link_labels_reach_the_shell_handler(self):
         self.start()

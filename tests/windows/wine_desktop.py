@@ -5,6 +5,7 @@ xdotool and read the screen's pixels. Every process, Wine's wineserver and servi
 ended when the block ends."""
 import json
 import os
+import stat
 import subprocess
 import sys
 import tempfile
@@ -168,6 +169,32 @@ class WineDesktop:
             return self.program.wait(timeout=30)
         except subprocess.TimeoutExpired:
             return None
+
+
+class StandInOpeners:
+    """The desktop's openers, xdg-open for the web and xdg-email for mail, which Wine's
+    ShellExecuteA reaches through winebrowser, replaced by scripts that write down what they
+    get. env is what the desktop's processes need to find them."""
+
+    def __init__(self):
+        self.folder = tempfile.TemporaryDirectory(prefix="tonella_opener_")
+        self.log = os.path.join(self.folder.name, "opened")
+        for name in ("xdg-open", "xdg-email"):
+            path = os.path.join(self.folder.name, name)
+            with open(path, "w") as f:
+                f.write(f'#!/bin/sh\nprintf "%s %s\\n" {name} "$*" >> "{self.log}"\n')
+            os.chmod(path, os.stat(path).st_mode | stat.S_IEXEC)
+        self.env = {"PATH": f"{self.folder.name}:{os.environ['PATH']}", "BROWSER": ""}
+
+    def opened(self):
+        """Each opener's name and arguments, a line a call, in order."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return f.read().splitlines()
+
+    def cleanup(self):
+        self.folder.cleanup()
 
 
 def control(window, text, cls=None):

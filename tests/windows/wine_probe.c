@@ -15,21 +15,7 @@
 #include <string.h>
 #include <windows.h>
 
-static void PrintString(const wchar_t* text) {
-    char utf8[4096];
-    int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, NULL, NULL);
-    putchar('"');
-    for (int i = 0; i < length - 1; ++i) {
-        unsigned char c = (unsigned char)utf8[i];
-        if (c == '"' || c == '\\')
-            printf("\\%c", c);
-        else if (c < 0x20)
-            printf("\\u%04x", c);
-        else
-            putchar(c);
-    }
-    putchar('"');
-}
+#include "probe_json.h"
 
 static void PrintRect(const char* name, RECT r) {
     printf("\"%s\": [%ld, %ld, %ld, %ld]", name, r.left, r.top, r.right - r.left, r.bottom - r.top);

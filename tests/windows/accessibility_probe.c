@@ -151,7 +151,8 @@ static void Read(HWND window) {
     firstControl = 1;
     EnumChildWindows(window, PrintControl, 0);
     IAccessible* menu = NULL;
-    HRESULT result = AccessibleObjectFromWindow(window, OBJID_MENU, &IID_IAccessible, (void**)&menu);
+    HRESULT result =
+        AccessibleObjectFromWindow(window, OBJID_MENU, &IID_IAccessible, (void**)&menu);
     printf("], \"menu_object\": \"0x%08lx\", \"menu\": ", (unsigned long)result);
     if (menu) {
         PrintTree(menu);
@@ -203,8 +204,8 @@ static void SearchTree(struct Found* found, IAccessible* object) {
 
 static BOOL CALLBACK SearchControl(HWND control, LPARAM lParam) {
     IAccessible* object = NULL;
-    if (SUCCEEDED(AccessibleObjectFromWindow(control, OBJID_CLIENT, &IID_IAccessible,
-                                             (void**)&object))) {
+    if (SUCCEEDED(
+            AccessibleObjectFromWindow(control, OBJID_CLIENT, &IID_IAccessible, (void**)&object))) {
         Consider((struct Found*)lParam, object, CHILDID_SELF);
         IAccessible_Release(object);
     }
@@ -215,7 +216,8 @@ static int Invoke(HWND window, const wchar_t* name) {
     struct Found found = {name, NULL, 0, 0};
     EnumChildWindows(window, SearchControl, (LPARAM)&found);
     IAccessible* menu = NULL;
-    if (SUCCEEDED(AccessibleObjectFromWindow(window, OBJID_MENU, &IID_IAccessible, (void**)&menu)) &&
+    if (SUCCEEDED(
+            AccessibleObjectFromWindow(window, OBJID_MENU, &IID_IAccessible, (void**)&menu)) &&
         menu) {
         SearchTree(&found, menu);
         IAccessible_Release(menu);

@@ -75,8 +75,19 @@ test-asan: deps windows
 stress: build
 	cd $(BUILD) && ctest --output-on-failure -V -L stress
 
+# With BASELINE=REV (any git revision, e.g. HEAD or main) the sound benchmark also measures that
+# revision's sound driver, built in $(BUILD)/baseline by bench/baseline.py, interleaved with the
+# current one in the same run; README.md is then left as it was and the table, with a column
+# for the baseline, goes to $(BUILD)/bench/bench-comparison.md.
 bench: build
+ifdef BASELINE
+	@/usr/bin/python3 bench/baseline.py '$(BASELINE)' $(BUILD) $(JOBS)
+	@TONELLA_BASELINE=$$(git rev-parse --short $$(cat $(BUILD)/baseline/commit)) \
+		TONELLA_BASELINE_BUILD=$(abspath $(BUILD))/baseline/build \
+		cmake --build $(BUILD) --target bench
+else
 	@cmake --build $(BUILD) --target bench
+endif
 
 # Each fuzzer for ten minutes on its seeds, in a fresh temporary folder so that nothing in the
 # repository changes; the folder is kept, with the input that failed, when a fuzzer fails.

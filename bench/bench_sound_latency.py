@@ -6,11 +6,21 @@ private PulseAudio and a private PipeWire (pipewire-pulse) server with a 48 kHz 
   stream (1.6 s apart, each clip has ended) and presses that cut a sounding clip (0.3 s apart);
 - paplay of the decoded clip and sox's play of a synthesized pluck, from the launch of the
   process;
-- the driver's wake-ups and the server's CPU time over 10 s of quiet after a clip.
+- with nothing recording: the driver's wake-ups and the server's (all the threads of its
+  processes) while a clip sounds and over 10 s of quiet after a clip, the server's CPU time
+  then, and the driver's memory.
 
-Every sample of the sink's monitor is put on CLOCK_MONOTONIC, the clock of the driver's press
-stamps and of time.monotonic() (see PulseTimeline and CycleTimeline), and the mapping is checked
-each run against clicks whose passing the server's read index reports.
+The recorder is passive about the sink's period: the sink runs at what the players ask for, or
+at the server's default when they ask for nothing, as on a desktop with nothing recording. The
+output says which period each player ran at. Every sample of the sink's monitor is put on
+CLOCK_MONOTONIC, the clock of the driver's press stamps and of time.monotonic() (see
+PulseTimeline and CycleTimeline), and the mapping is checked each run against clicks whose
+passing the server's read index reports.
+
+With TONELLA_BASELINE (a name for it) and TONELLA_BASELINE_BUILD (its build folder, see
+bench/baseline.py) set, the baseline's driver is measured too, its runs and the current
+driver's interleaved on each server, and each of the program's figures comes with the
+baseline's.
 
 usage: bench_sound_latency.py DRIVER PULSE_TIMING PIPEWIRE_MONITOR CLIP1.wav ... CLIP6.wav
 Needs pulseaudio, pipewire, pipewire-pulse, wireplumber, paplay, sox with its pulseaudio
@@ -33,7 +43,7 @@ from child_processes import end_process  # noqa: E402
 from pipewire_server import PipeWireServer  # noqa: E402
 from pulse_server import PulseServer  # noqa: E402
 from sound_server import SINK, SINK_RATE, die_with_parent, exit_on_sigterm  # noqa: E402
-from process_stats import activity  # noqa: E402
+from process_stats import activity, memory_kib  # noqa: E402
 from targets import Target, all_of, at_most, figure, note, peer_times  # noqa: E402
 
 CLIP_RATE = 44100
@@ -55,6 +65,14 @@ CLICK_SPACING_MS = 150
 PROXY_PRESSES = 5
 PROXY_SPACING_MS = 300
 QUIET_SECONDS = 10.0
+# Before the quiet is measured, after the last clip's press: the clip has ended.
+QUIET_AFTER = 0.5
+# Presses whose sounding is measured, from SOUNDING_FROM s after the press for SOUNDING_WINDOW s
+# (less where the clip is shorter).
+SOUNDING_PRESSES = 4
+SOUNDING_FROM = 0.1
+SOUNDING_WINDOW = 0.8
+DRIVER_NAME = "play_clips_driver"
 ATTACK_LEVEL = 0.01  # -40 dBFS
 # pipewire_monitor's node.
 RECORDER_NODE = "tonella_bench_monitor"
@@ -255,6 +273,7 @@ class Sound:
 
     def __init__(self, content):
         self.content = to_sink_rate(content)
+        self.seconds = len(self.content) / SINK_RATE
         self.attack = int(np.argmax(np.abs(self.content) >= ATTACK_LEVEL))
         # Matched from past a cut's fade (4 ms) through the attack.
         self.match_from = int(0.006 * SINK_RATE)
@@ -292,6 +311,8 @@ class Figures:
         self.name = name
         self.first, self.attack, self.first_read, self.attack_read = [], [], [], []
         self.quanta = []
+        # PulseAudio: the null sink's configured latency while the player played, in ms.
+        self.periods = []
         # How far apart the recorder's reads put the first sample (PulseAudio).
         self.spread = []
         self.missing = 0
@@ -317,8 +338,9 @@ def summary(values):
 # --- the server -----------------------------------------------------------------------------------
 
 class Tools:
-    def __init__(self, driver, pulse_timing, pipewire_monitor):
-        self.driver = driver
+    def __init__(self, drivers, pulse_timing, pipewire_monitor):
+        # (name, path) of each driver measured: the current one first, then the baseline's.
+        self.drivers = drivers
         self.pulse_timing = pulse_timing
         self.pipewire_monitor = pipewire_monitor
 
@@ -421,27 +443,77 @@ def check_clock(tools, server, work):
 
 # --- the program's sound service ------------------------------------------------------------------
 
-def run_presses(tools, clips, server, work):
-    """Presses through the driver while the monitor is recorded, then the quiet after the last
-    clip. Returns the recording, the presses (clip, mono time, accepted, kind) and the quiet
-    figures."""
-    process = subprocess.Popen([tools.driver, "--prepare", *clips], env=player_env(server),
+class Session:
+    """What one run of a driver gave: its presses as recorded, then, with nothing recording,
+    its wake-ups and the server's while a clip sounds, the quiet after the last clip, and its
+    memory."""
+
+    def __init__(self):
+        self.samples = self.timeline = None
+        self.holes = 0
+        self.presses = []
+        self.sounding = []
+        self.quiet = None
+        self.memory = None
+        self.period = None
+
+
+def sink_period(server):
+    """PulseAudio: the null sink's latency as configured now (the block it renders at once),
+    in ms, from what the streams ask for; None where the server does not say."""
+    listed = server.pactl("list", "sinks").stdout
+    ours = False
+    for line in listed.splitlines():
+        line = line.strip()
+        if line.startswith("Name:"):
+            ours = line.split(":", 1)[1].strip() == SINK
+        elif ours and line.startswith("Latency:") and "configured" in line:
+            configured = int(line.split("configured", 1)[1].split()[0])
+            return configured / 1000 if configured > 0 else None
+    return None
+
+
+def default_quantum(server):
+    """PipeWire: the graph's default quantum in frames, from its settings."""
+    listed = subprocess.run(["pw-metadata", "-n", "settings", "0", "clock.quantum"],
+                            env=server.client_env, capture_output=True, text=True, timeout=10,
+                            preexec_fn=die_with_parent).stdout
+    for line in listed.splitlines():
+        if "'clock.quantum'" in line and "value:'" in line:
+            return int(line.split("value:'", 1)[1].split("'", 1)[0])
+    return None
+
+
+def driver_stream_pids(server):
+    """The process ids of the clients that have a playback stream on the server."""
+    listed = server.pactl("list", "sink-inputs").stdout
+    return {int(line.split("=", 1)[1].strip().strip('"')) for line in listed.splitlines()
+            if line.strip().startswith("application.process.id")}
+
+
+def run_session(tools, driver, clips, sounds, server, work, name):
+    """Presses through the driver while the monitor is recorded, then, with the recorder
+    gone: one press during which the server is asked for the sink's period and whether the
+    driver plays through it, SOUNDING_PRESSES presses whose sounding is measured, and the
+    quiet after the last clip."""
+    session = Session()
+    process = subprocess.Popen([driver, "--prepare", *clips], env=player_env(server),
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL, text=True, bufsize=1,
                                preexec_fn=die_with_parent)
     try:
-        process.stdin.write("output\n")
-        output = process.stdout.readline().strip()
-        if output != "output=pulse":
-            raise SystemExit(f"the driver plays to {output!r}, not through the server")
-        presses = []
-
         def press(clip, kind):
+            at = time.monotonic()
             process.stdin.write(f"{clip}\n")
-            fields = dict(f.split("=", 1) for f in process.stdout.readline().split()[1:])
-            presses.append((clip, int(fields["mono_ns"]) / 1e9, fields["result"] == "1", kind))
+            answer = process.stdout.readline()
+            if not answer.startswith("start "):
+                raise SystemExit(f"{name}: the driver answered {answer!r} to a press")
+            fields = dict(f.split("=", 1) for f in answer.split()[1:])
+            session.presses.append((clip, int(fields["mono_ns"]) / 1e9, fields["result"] == "1",
+                                    kind))
+            return at
 
-        with Recorder(tools, server, work, "presses") as recorder:
+        with Recorder(tools, server, work, name) as recorder:
             # --prepare connects without waiting: give it the time a window takes to come up.
             time.sleep(1.0)
             for n in range(IDLE_PRESSES):
@@ -452,29 +524,80 @@ def run_presses(tools, clips, server, work):
                 time.sleep(CUT_SPACING)
                 press((n + 1) % len(clips) + 1, "cut")
             time.sleep(IDLE_SPACING + 0.2)
-        # Nothing records now, so the server is as quiet as it would be.
+        recorded = len(session.presses)
+        # Nothing records now, so the server is as busy as it would be.
         time.sleep(0.3)
-        quiet = measure_quiet(process.pid, server.pids)
+        at = press(1, "check")
+        time.sleep(0.3)
+        if process.pid not in driver_stream_pids(server):
+            raise SystemExit(f"{name}: the driver has no stream on the server while it plays")
+        if not pipewire_server(server):
+            session.period = sink_period(server)
+        time.sleep(max(0.0, at + IDLE_SPACING - time.monotonic()))
+        for n in range(SOUNDING_PRESSES):
+            clip = n % len(clips) + 1
+            at = press(clip, "sounding")
+            window = min(SOUNDING_WINDOW, sounds[clip].seconds - SOUNDING_FROM - 0.1)
+            time.sleep(max(0.0, at + SOUNDING_FROM - time.monotonic()))
+            driver_, *servers = activity([process.pid, *server.pids], window)
+            session.sounding.append({"wakeups": driver_[1], "cpu": driver_[0],
+                                     "server_wakeups": [w for _, w in servers],
+                                     "server_ms": [c for c, _ in servers]})
+            time.sleep(max(0.0, at + IDLE_SPACING - time.monotonic()))
+        time.sleep(QUIET_AFTER)
+        driver_, *servers = activity([process.pid, *server.pids], QUIET_SECONDS)
+        session.quiet = {"wakeups": driver_[1], "server_wakeups": [w for _, w in servers],
+                         "server_ms": [c for c, _ in servers]}
+        session.memory = memory_kib(process.pid)
+        refused = [p for p in session.presses[recorded:] if not p[2]]
+        if refused:
+            raise SystemExit(f"{name}: {len(refused)} presses refused while not recording")
+        session.presses = session.presses[:recorded]
         process.stdin.close()
         process.wait(timeout=10)
     finally:
         if process.poll() is None:
             process.kill()
             process.wait()
-    samples, timeline, holes = recorder.load()
-    return samples, timeline, holes, presses, quiet
+    session.samples, session.timeline, session.holes = recorder.load()
+    return session
 
 
-def measure_quiet(driver_pid, server_pids):
-    driver, *servers = activity([driver_pid, *server_pids], QUIET_SECONDS)
-    return {"wakeups": driver[1], "server_ms": [cpu for cpu, _ in servers]}
+class DriverFigures:
+    """Everything measured of one driver on one server, over all its sessions."""
+
+    def __init__(self, name):
+        self.name = name
+        self.idle = Figures(f"{name}, idle stream")
+        self.cut = Figures(f"{name}, cutting a clip")
+        self.checks = {"lead_in": [], "attack": []}
+        self.sounding, self.quiet, self.memory, self.periods = [], [], [], []
+        self.holes = 0
+
+    def add(self, session, sounds, gain):
+        press_figures(session, sounds, gain, self)
+        self.sounding += session.sounding
+        self.quiet.append(session.quiet)
+        self.memory.append(session.memory)
+        if session.period is not None:
+            self.periods.append(session.period)
+        self.holes += session.holes
+
+    def driver_wakeups(self, phase):
+        return [m["wakeups"] for m in getattr(self, phase)]
+
+    def server_wakeups(self, phase):
+        return [sum(m["server_wakeups"]) for m in getattr(self, phase)]
+
+    def server_ms(self, phase):
+        return [sum(m["server_ms"]) for m in getattr(self, phase)]
 
 
-def press_figures(samples, timeline, presses, sounds, gain):
-    idle, cut = Figures("tonella, idle stream"), Figures("tonella, cutting a clip")
-    checks = {"lead_in": [], "attack": []}
-    for n, (clip, at, accepted, kind) in enumerate(presses):
-        figures = idle if kind == "idle" else cut
+def press_figures(session, sounds, gain, driver):
+    samples, timeline = session.samples, session.timeline
+    checks = driver.checks
+    for n, (clip, at, accepted, kind) in enumerate(session.presses):
+        figures = driver.idle if kind == "idle" else driver.cut
         sound = sounds[clip]
         k_press = timeline.index(at)
         start = find_start(samples, sound, k_press - int(0.002 * SINK_RATE),
@@ -509,15 +632,15 @@ def press_figures(samples, timeline, presses, sounds, gain):
             # The clip cut is still sounding: its attack is where the new clip puts it.
             attack = predicted_attack
         figures.add(timeline, at, start, attack)
-    return idle, cut, checks
 
 
 # --- peers ----------------------------------------------------------------------------------------
 
 def launch_players(name, command, server, tools, work, sound, gain):
-    """Launches a player LAUNCHES times (after one launch that warms the caches), each on a
-    quiet sink, timing from just before the launch. sound: what it plays, to be matched; None
-    to take its first non-zero sample."""
+    """Launches a player LAUNCHES times (after one launch that warms the caches, during which
+    the server is asked for the sink's period on PulseAudio), each on a quiet sink, timing from
+    just before the launch. sound: what it plays, to be matched; None to take its first
+    non-zero sample."""
     figures = Figures(name)
     launches = []
     with Recorder(tools, server, work, name.split()[0]) as recorder:
@@ -528,7 +651,12 @@ def launch_players(name, command, server, tools, work, sound, gain):
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        preexec_fn=die_with_parent)
             try:
-                time.sleep(LAUNCH_LISTEN)
+                if n == 0 and not pipewire_server(server):
+                    time.sleep(LAUNCH_LISTEN / 2)
+                    period = sink_period(server)
+                    if period is not None:
+                        figures.periods.append(period)
+                time.sleep(max(0.0, started + LAUNCH_LISTEN - time.monotonic()))
             finally:
                 process.kill()
                 process.wait()
@@ -581,25 +709,42 @@ def span(values):
     return f"{median(values):+.2f} ms ({min(values):+.2f} to {max(values):+.2f})"
 
 
-def report(label, version, rows, check, quiet, names, press_checks, pipewire, holes):
-    print()
-    print(f"== {label}: {version} ==")
+def period_text(figures, pipewire):
+    """The sink's period while the player ran: the quanta its starts came in (PipeWire) or the
+    null sink's configured latency (PulseAudio)."""
     if pipewire:
-        print("ms from the press (tonella) or the launch (peers) to the sound at the null sink's "
-              "monitor, by the graph's cycle clock; PipeWire's monitor gets each quantum one "
-              "cycle after the server took it, so the monitor adds one quantum (5.3 ms at 256 "
-              "frames); the read-index columns are when the server took the sample (the cycle "
-              "before); median (min–max)")
+        quanta = sorted(set(figures.quanta))
+        if not quanta:
+            return "unknown"
+        return "/".join(f"{q} frames ({q * 1000 / SINK_RATE:.1f} ms)" for q in quanta)
+    periods = sorted(set(round(p, 1) for p in figures.periods))
+    return "/".join(f"{p:g} ms" for p in periods) if periods else "unknown"
+
+
+def periods_line(label, drivers, peers, pipewire, quantum):
+    """Which period the sink ran at for each player, as they asked for it."""
+    if pipewire:
+        start = (f"{label}: the recorder is passive, so the graph runs at the quantum the playing "
+                 f"clients ask for, or at the default quantum ({quantum} frames, "
+                 f"{quantum * 1000 / SINK_RATE:.1f} ms) when they ask for nothing; it ran at ")
+        players = [(d.name, period_text(d.idle, True)) for d in drivers]
     else:
-        print("ms from the press (tonella) or the launch (peers) to the sound at the null sink's "
-              "monitor, by the sink's clock (the monitor gets each block as the sink takes it "
-              "from the streams: this is also the read index); median (min–max)")
-    header = f"  {'':32} {'n':>3}  {'first sample':>20}  {'attack (-40 dBFS)':>20}"
+        start = (f"{label}: the recorder asks the null sink for no latency, so it renders at "
+                 "what the playing streams ask for, or at its default (the most it allows) when "
+                 "they ask for nothing; its configured latency was ")
+        players = [(d.name, "/".join(f"{p:g} ms" for p in sorted(set(d.periods))) or "unknown")
+                   for d in drivers]
+    players += [(f.name.split()[0], period_text(f, pipewire)) for f in peers]
+    return start + ", ".join(f"{period} for {name}" for name, period in players) + "."
+
+
+def print_press_table(rows, pipewire):
+    header = f"  {'':40} {'n':>3}  {'first sample':>20}  {'attack (-40 dBFS)':>20}"
     if pipewire:
         header += f"  {'first, read index':>20}  {'attack, read index':>20}  quantum"
     print(header)
     for figures in rows:
-        line = (f"  {figures.name:32} {len(figures.first):3}  {summary(figures.first):>20}  "
+        line = (f"  {figures.name:40} {len(figures.first):3}  {summary(figures.first):>20}  "
                 f"{summary(figures.attack):>20}")
         if pipewire:
             quanta = sorted(set(figures.quanta))
@@ -608,23 +753,65 @@ def report(label, version, rows, check, quiet, names, press_checks, pipewire, ho
         print(line)
         for remark in figures.notes:
             print(f"      note: {remark}")
+
+
+def report(label, version, drivers, peers, check, names, pipewire, quantum):
+    print()
+    print(f"== {label}: {version} ==")
     if pipewire:
-        print("  (the recorder is a passive PipeWire stream that asks for the longest quantum: "
-              "the graph stops between notes and runs at the quantum the player asks for, as "
-              "with no recorder)")
-    for tonella, kind in ((rows[0], "idle stream"), (rows[1], "cutting a clip")):
-        for name, attacks in (("at the monitor", tonella.attack),
-                              ("at the read index", tonella.attack_read if pipewire else [])):
-            if attacks:
-                within = sum(1 for a in attacks if a <= ATTACK_TARGET_MS)
-                print(f"attack {name} ({kind}): {within} of {len(attacks) + tonella.missing} "
-                      f"presses within {ATTACK_TARGET_MS:.0f} ms"
-                      + (f", {tonella.missing} never sounded" if tonella.missing else ""))
-    print(f"quiet after a clip ({QUIET_SECONDS:.0f} s, nothing recording): the driver wakes "
-          f"{quiet['wakeups']:.1f} times a second (all its threads); the server uses "
-          f"{sum(quiet['server_ms']):.2f} ms of CPU a second"
-          + (" (" + ", ".join(f"{name} {ms:.1f}" for name, ms in zip(names, quiet['server_ms']))
-             + ")" if len(names) > 1 else ""))
+        print("ms from the press (tonella) or the launch (peers) to the sound at the null sink's "
+              "monitor, by the graph's cycle clock; PipeWire's monitor gets each quantum one "
+              "cycle after the server took it, so the monitor adds one quantum; the read-index "
+              "columns are when the server took the sample (the cycle before); median (min–max)")
+    else:
+        print("ms from the press (tonella) or the launch (peers) to the sound at the null sink's "
+              "monitor, by the sink's clock (the monitor gets each block as the sink takes it "
+              "from the streams: this is also the read index); median (min–max)")
+    print_press_table([f for d in drivers for f in (d.idle, d.cut)] + peers, pipewire)
+    line = periods_line(label, drivers, peers, pipewire, quantum)
+    print(line)
+    note(line)
+    for driver in drivers:
+        for figures, kind in ((driver.idle, "idle stream"), (driver.cut, "cutting a clip")):
+            for name, attacks in (("at the monitor", figures.attack),
+                                  ("at the read index", figures.attack_read if pipewire else [])):
+                if attacks:
+                    within = sum(1 for a in attacks if a <= ATTACK_TARGET_MS)
+                    print(f"{driver.name}: attack {name} ({kind}): {within} of "
+                          f"{len(attacks) + figures.missing} presses within "
+                          f"{ATTACK_TARGET_MS:.0f} ms"
+                          + (f", {figures.missing} never sounded" if figures.missing else ""))
+        for phase, what in (("sounding", f"while a clip sounds ({SOUNDING_PRESSES} presses, "
+                                          f"{SOUNDING_WINDOW:.1f} s each"),
+                            ("quiet", f"quiet after a clip ({QUIET_SECONDS:.0f} s")):
+            runs = getattr(driver, phase)
+            per_process = [median([m["server_wakeups"][i] for m in runs])
+                           for i in range(len(names))]
+            print(f"{driver.name}, {what}, nothing recording): the driver wakes "
+                  f"{summary(driver.driver_wakeups(phase)).strip()} times a second (all its "
+                  f"threads); the server {summary(driver.server_wakeups(phase)).strip()} times "
+                  f"a second and uses {summary(driver.server_ms(phase)).strip()} ms of CPU a "
+                  "second"
+                  + (" (wake-ups: " + ", ".join(f"{name} {w:.1f}" for name, w in
+                                               zip(names, per_process)) + ")"
+                     if len(names) > 1 else ""))
+        rss = [m[0] / 1024 for m in driver.memory]
+        pss = [m[1] / 1024 for m in driver.memory]
+        print(f"{driver.name}: the driver's memory after its clips: resident "
+              f"{summary(rss).strip()} MiB, PSS {summary(pss).strip()} MiB")
+        if driver.checks["lead_in"]:
+            print(f"{driver.name}, idle presses: the first non-zero sample came "
+                  f"{median(driver.checks['lead_in']):.2f} ms before the clip's first sample as "
+                  f"matched (the resampler's filter); the attack "
+                  f"{median(driver.checks['attack']):+.2f} ms from where the clip puts it")
+        if driver.holes:
+            print(f"{driver.name}: the recorder lost {driver.holes} samples during the presses")
+    report_clock(label, check, [f for d in drivers for f in (d.idle, d.cut)] + peers, pipewire)
+    sys.stdout.flush()
+    figure_rows(label, drivers, peers, pipewire)
+
+
+def report_clock(label, check, rows, pipewire):
     print(f"clock check, {len(check['versus_stream'])} clicks in a running stream and "
           f"{len(check['press_read'])} played as tonella plays a clip on an idle stream:")
     what = "the start of the cycle that took it" if pipewire else "its time"
@@ -669,31 +856,49 @@ def report(label, version, rows, check, quiet, names, press_checks, pipewire, ho
           f"monitor had it {summary(check['press_monitor']).strip()} ms after")
     print(f"  the monitor's level is {check['gain']:.3f} times the stream's; the attack's "
           f"threshold is scaled to match")
-    if press_checks["lead_in"]:
-        lead_in = median(press_checks["lead_in"])
-        print(f"  idle presses: the first non-zero sample came {lead_in:.2f} ms before the "
-              f"clip's first sample as matched (the resampler's filter); the "
-              f"attack {median(press_checks['attack']):+.2f} ms from where the clip puts it")
-    if holes:
-        print(f"  the recorder lost {holes} samples during the presses")
-    sys.stdout.flush()
-    figure_rows(label, rows, pipewire)
 
 
-def figure_rows(label, rows, pipewire):
-    """The table's rows: the program's idle-stream presses against sox's launches, and its
-    presses that cut a clip (no peer)."""
-    idle, cut, sox = rows[0], rows[1], rows[3]
-    figure("sound", f"{label}: press → first sample, idle stream", "ms", idle.first, sox.first)
-    for tonella, kind, peer in ((idle, "idle stream", sox.attack), (cut, "cutting a clip", None)):
-        # A press that never sounded misses the target whatever the others did.
-        all_heard = Target("all heard", lambda program, peer, t=tonella: t.missing == 0)
-        within = all_of(at_most(ATTACK_TARGET_MS, "ms"), all_heard)
-        target = all_of(peer_times(0.5), within) if peer is not None else within
-        figure("sound", f"{label}: press → attack, {kind}", "ms", tonella.attack, peer, target)
-        if pipewire:
-            figure("sound", f"{label}: press → attack at the read index, {kind}", "ms",
-                   tonella.attack_read, None, at_most(ATTACK_TARGET_MS, "ms"))
+def figure_rows(label, drivers, peers, pipewire):
+    """The table's rows: the program's presses against sox's and paplay's launches, its
+    wake-ups and the server's while a clip sounds and in the quiet after it, and its memory;
+    each with the baseline's figure where there is one."""
+    current, baseline = drivers[0], (drivers[1] if len(drivers) > 1 else None)
+    paplay, sox = peers
+
+    def row(name, unit, values, peer=None, target=None, digits=1, ratio=True):
+        figure("sound", f"{label}: {name}", unit, values(current),
+               peer, target, digits, ratio,
+               baseline_runs=values(baseline) if baseline is not None else None)
+
+    row("press → first sample, idle stream, vs sox", "ms", lambda d: d.idle.first, sox.first)
+    # A press that never sounded misses the target whatever the others did.
+    all_heard = {kind: Target("all heard", lambda program, peer, f=f: f.missing == 0)
+                 for kind, f in (("idle", current.idle), ("cut", current.cut))}
+    within = {kind: all_of(at_most(ATTACK_TARGET_MS, "ms"), all_heard[kind])
+              for kind in all_heard}
+    row("press → attack, idle stream, vs sox", "ms", lambda d: d.idle.attack, sox.attack,
+        all_of(peer_times(0.5), within["idle"]))
+    row("press → attack, idle stream, vs paplay", "ms", lambda d: d.idle.attack, paplay.attack)
+    row("press → attack, cutting a clip", "ms", lambda d: d.cut.attack, None, within["cut"])
+    if pipewire:
+        for kind in ("idle", "cut"):
+            name = "idle stream" if kind == "idle" else "cutting a clip"
+            row(f"press → attack at the read index, {name}", "ms",
+                lambda d, k=kind: getattr(d, k).attack_read, None,
+                at_most(ATTACK_TARGET_MS, "ms"))
+    row("driver wake-ups while a clip sounds", "/s",
+        lambda d: d.driver_wakeups("sounding"), digits=1)
+    row("server wake-ups while a clip sounds", "/s",
+        lambda d: d.server_wakeups("sounding"), digits=1)
+    row("driver wake-ups, quiet after a clip", "/s", lambda d: d.driver_wakeups("quiet"),
+        digits=2)
+    row("server wake-ups, quiet after a clip", "/s", lambda d: d.server_wakeups("quiet"),
+        digits=2)
+    row("server CPU time, quiet after a clip", "ms/s", lambda d: d.server_ms("quiet"), digits=2)
+    row("driver resident after its clips", "MiB", lambda d: [m[0] / 1024 for m in d.memory],
+        digits=2)
+    row("driver PSS after its clips", "MiB", lambda d: [m[1] / 1024 for m in d.memory],
+        digits=2)
 
 
 # --- main -----------------------------------------------------------------------------------------
@@ -702,27 +907,50 @@ def bench_server(label, server_class, tools, clips, sounds, paplay_wave):
     with server_class() as server, tempfile.TemporaryDirectory(prefix="tonella_lat_") as work:
         pipewire = pipewire_server(server)
         version = server_version(server)
+        quantum = default_quantum(server) if pipewire else None
         names = [os.path.basename(p.args[0]) for p in server.processes if p.is_server]
         check = check_clock(tools, server, work)
-        samples, timeline, holes, presses, quiet = run_presses(tools, clips, server, work)
         # The monitor's level against the streams' (PipeWire spreads a mono stream over both
         # channels of the sink and adds them up again): the attack's threshold follows it.
         gain = check["gain"]
-        idle, cut, press_checks = press_figures(samples, timeline, presses, sounds, gain)
+        drivers = [DriverFigures(name) for name, _ in tools.drivers]
+        # With a baseline, in the order ABBA, so that a drift in the machine's load falls on
+        # both alike.
+        order = [0] if len(drivers) == 1 else [0, 1, 1, 0]
+        for run, n in enumerate(order):
+            name, path = tools.drivers[n]
+            session = run_session(tools, path, clips, sounds, server, work,
+                                  f"presses{run + 1}")
+            drivers[n].add(session, sounds, gain)
+            print(f"{label}: run {run + 1} of {name} done", flush=True)
         paplay = launch_players("paplay of the decoded clip", ["paplay", paplay_wave], server,
                                 tools, work, sounds[1], gain)
         sox = launch_players("sox play -n synth 1.3 pluck E4",
                              ["play", "-q", "-n", "synth", "1.3", "pluck", "E4"],
                              server, tools, work, None, gain)
-        report(label, version, [idle, cut, paplay, sox], check, quiet, names, press_checks,
-               pipewire, holes)
+        report(label, version, drivers, [paplay, sox], check, names, pipewire, quantum)
+
+
+def baseline_driver():
+    """The baseline's driver (see bench/baseline.py): its name for the output and its path;
+    None when no baseline is asked for."""
+    label, build = os.environ.get("TONELLA_BASELINE"), os.environ.get("TONELLA_BASELINE_BUILD")
+    if not label or not build:
+        return None
+    for folder, _, files in os.walk(build):
+        if DRIVER_NAME in files and os.access(os.path.join(folder, DRIVER_NAME), os.X_OK):
+            return f"baseline {label}", os.path.join(folder, DRIVER_NAME)
+    raise SystemExit(f"no {DRIVER_NAME} in the baseline's build {build}")
 
 
 def main():
     if len(sys.argv) != 10:
-        sys.exit("usage: bench_sound_latency.py DRIVER PULSE_TIMING PIPEWIRE_MONITOR "
-                 "CLIP1.wav ... CLIP6.wav")
-    tools = Tools(*sys.argv[1:4])
+        sys.exit(__doc__)
+    drivers = [("tonella", sys.argv[1])]
+    baseline = baseline_driver()
+    if baseline is not None:
+        drivers.append(baseline)
+    tools = Tools(drivers, *sys.argv[2:4])
     clips = sys.argv[4:]
     exit_on_sigterm()
     started = time.monotonic()
@@ -732,8 +960,11 @@ def main():
         paplay_wave = os.path.join(work, "clip1.wav")
         write_wave(paplay_wave, contents[0])
         print(f"sound latency: tonella's sound service ({IDLE_PRESSES + 1} presses on an idle "
-              f"stream, {CUT_PRESSES} cutting a clip), paplay and sox ({LAUNCHES} launches each); "
-              f"load average {os.getloadavg()[0]:.2f}")
+              f"stream, {CUT_PRESSES} cutting a clip, each run)"
+              + (f" and the baseline's ({baseline[1]}), runs interleaved"
+                 if baseline is not None else "")
+              + f", paplay and sox ({LAUNCHES} launches each); load average "
+              f"{os.getloadavg()[0]:.2f}")
         for label, server_class in (("PulseAudio", PulseServer), ("PipeWire", PipeWireServer)):
             bench_server(label, server_class, tools, clips, sounds, paplay_wave)
     print(f"\n(took {time.monotonic() - started:.0f} s; load average {os.getloadavg()[0]:.2f})")

@@ -173,13 +173,16 @@ void StartRecording(Probe& probe) {
     }
     pa_stream_set_state_callback(probe.stream, OnStreamState, &probe);
     pa_stream_set_read_callback(probe.stream, OnRead, &probe);
-    // Fragments of 1024 frames (21.3 ms, about what the tests' parec asks for). This caps
-    // the null sink's latency for players that ask for more, as any recorder does.
+    // Passive about the sink's latency: with neither PA_STREAM_ADJUST_LATENCY nor early
+    // requests the server asks the monitor for no latency of its own, so the null sink runs at
+    // what the players ask for, or at its default when they ask for nothing, as with no
+    // recorder. The fragment size (1024 frames, 21.3 ms) only sets how the blocks the sink
+    // renders are handed over.
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.fragsize = kRecordFragmentFrames * kFrameBytes;
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_record(probe.stream, probe.source.c_str(), &attributes, flags) < 0) {
         Fail("record", probe.context);
     }

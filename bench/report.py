@@ -4,6 +4,11 @@ section of README.md with the machine it ran on. What the benchmarks print besid
 figures goes to the details log. Fails afterwards if a benchmark failed or a target was
 missed; README.md is left as it was when a benchmark failed.
 
+In a comparison with an earlier revision (TONELLA_BASELINE names it, see bench/baseline.py)
+the benchmarks that can measure that revision's build too add its figures, and the table gets
+a column for them. README.md is then left as it was: the table goes to bench-comparison.md
+beside the details log.
+
 usage: report.py --readme README.md --log DETAILS.log -- COMMAND ARGS... [-- COMMAND ARGS...]...
 """
 import datetime
@@ -28,9 +33,13 @@ LEGEND = """\
 Each figure is the median of its runs (the runs column: the program's, and the peer's where
 they differ). The peer is measured in the same invocation, run by run in turn with the program
 or side by side with it: for the window figures `bench/peer_window.cpp`, the same main window
-written directly in Qt Widgets; for the sound figures sox's `play -n synth 1.3 pluck E4`, timed
-from its launch. The attack is the first sample at or above −40 dBFS at the sound server's null
-sink; wake-ups are the voluntary context switches of all the process's threads."""
+written directly in Qt Widgets; for the sound figures sox's `play -n synth 1.3 pluck E4` and
+`paplay` of the decoded clip, each timed from its launch, as the figure's name says. The
+recorder of the sound figures leaves the sink's period to the players, as on a desktop with no
+recorder: the notes above say which period each ran at. The attack is the first sample at or
+above −40 dBFS at the sound server's null sink, and includes the clips' own lead-in of about
+5 ms; wake-ups are the voluntary context switches of all the process's threads (of all the
+server's processes, for the server's)."""
 
 
 def parse_commands(args):
@@ -85,20 +94,30 @@ def value(number, row):
     return "—" if number is None else f"{number:.{row['digits']}f} {row['unit']}"
 
 
-def table_lines(rows):
-    """The rows as a Markdown table, in the order of SECTIONS, padded to line up."""
+def ratio_text(row, program, other):
+    return (f"{program / other:.2f}×" if row["ratio"] and program is not None
+            and other is not None and other > 0 else "—")
+
+
+def table_lines(rows, baseline=None):
+    """The rows as a Markdown table, in the order of SECTIONS, padded to line up; with the
+    baseline's column when baseline names one."""
     header = ["figure", "runs", "program", "peer", "program / peer", "target", "result"]
+    if baseline:
+        header[3:3] = [f"baseline {baseline}", "program / baseline"]
     cells = []
     for row in sorted(rows, key=lambda r: SECTIONS.index(r["section"])):
         program, peer = row["program"], row["peer"]
-        ratio = (f"{program / peer:.2f}×" if row["ratio"] and program is not None
-                 and peer is not None and peer > 0 else "—")
         runs = str(row["runs"])
         if row["peer_runs"] and row["peer_runs"] != row["runs"]:
             runs += f" / {row['peer_runs']}"
         result = {True: "met", False: "MISSED", None: "—"}[row["met"]]
-        cells.append([row["figure"], runs, value(program, row), value(peer, row), ratio,
-                      row["target"] or "—", result])
+        line = [row["figure"], runs, value(program, row), value(peer, row),
+                ratio_text(row, program, peer), row["target"] or "—", result]
+        if baseline:
+            line[3:3] = [value(row.get("baseline"), row),
+                         ratio_text(row, program, row.get("baseline"))]
+        cells.append(line)
     widths = [max(len(line[i]) for line in [header] + cells) for i in range(len(header))]
 
     def line(fields):
@@ -164,7 +183,8 @@ def main():
                 failed.append(name)
                 print(f"{name} FAILED (exit status {code}); its last lines:\n  "
                       + "\n  ".join(last_lines), flush=True)
-    table = table_lines(rows)
+    baseline = os.environ.get("TONELLA_BASELINE") or None
+    table = table_lines(rows, baseline)
     print()
     print("\n".join(table))
     if notes:
@@ -172,7 +192,14 @@ def main():
     for text in notes:
         print(f"- {text}")
     print(f"\n(what the benchmarks printed besides: {options['log']})")
-    if failed:
+    if baseline:
+        comparison = os.path.join(os.path.dirname(os.path.abspath(options["log"])),
+                                  "bench-comparison.md")
+        with open(comparison, "w") as f:
+            f.write(section(table, notes, machine(load_before)) + "\n")
+        print(f"{options['readme']} left as it was in a comparison with {baseline}; the table "
+              f"is in {comparison}")
+    elif failed:
         print(f"{options['readme']} left as it was: {', '.join(failed)} failed")
     else:
         with open(options["readme"]) as f:

@@ -1,7 +1,9 @@
 """How a benchmark hands its figures to bench/report.py: one JSON line per figure on standard
 output, marked so that the report tells them from the benchmark's other lines (which go to the
 details log). A figure is the program's median over repeated runs, the peer's median measured
-in the same invocation (None where there is no peer) and the target it is held to, if any."""
+in the same invocation (None where there is no peer), the target it is held to, if any, and,
+in a comparison with an earlier revision (make bench BASELINE=...), that revision's median
+measured in the same invocation."""
 import json
 import statistics
 
@@ -45,10 +47,11 @@ def median(values):
     return statistics.median(values) if values else None
 
 
-def figure(section, name, unit, program_runs, peer_runs=None, target=None, digits=1, ratio=True):
+def figure(section, name, unit, program_runs, peer_runs=None, target=None, digits=1, ratio=True,
+           baseline_runs=None):
     """Prints the row of one figure from its runs: the program's and the peer's lists of
-    values (peer_runs None when the figure has no peer). ratio=False where program / peer
-    means nothing (differences near zero)."""
+    values (peer_runs None when the figure has no peer), and the baseline's where there is
+    one. ratio=False where program / peer means nothing (differences near zero)."""
     program = median(program_runs)
     peer = median(peer_runs) if peer_runs is not None else None
     met = None
@@ -60,6 +63,8 @@ def figure(section, name, unit, program_runs, peer_runs=None, target=None, digit
         "program": program, "peer": peer, "runs": len(program_runs),
         "peer_runs": len(peer_runs) if peer_runs is not None else 0,
         "ratio": ratio, "target": target.text if target is not None else None, "met": met,
+        "baseline": median(baseline_runs) if baseline_runs is not None else None,
+        "baseline_runs": len(baseline_runs) if baseline_runs is not None else 0,
     }, ensure_ascii=False), flush=True)
 
 

@@ -12,9 +12,9 @@ import shutil
 import subprocess
 import sys
 
-# What the benchmarks that compare with a baseline run of it: the sound service's driver and
-# the program.
-TARGETS = ["play_clips_driver", "tonella"]
+# What the benchmarks that compare with a baseline run of it: the sound service's driver (the
+# sound benchmark; the others measure the current build alone).
+TARGETS = ["play_clips_driver"]
 
 
 def build_type(build):

@@ -20,11 +20,11 @@ Bytes FixtureFrames() {
 TEST(Mp3DecoderTest, DecodesEveryFrameFromTheFirstSample) {
     const Bytes clipBytes = ReadFile(SOUND_FIXTURE_CLIP);
     const auto clip = vcl::services::WaveClip::Parse(clipBytes);
-    ASSERT_TRUE(clip.IsValid());
-    const auto samples = Mp3Decoder::Decode(clip.MpegData(), 44100, 1);
+    ASSERT_TRUE(clip.has_value());
+    const auto samples = Mp3Decoder::Decode(clip->mpegData, 44100, 1);
     ASSERT_TRUE(samples.has_value());
-    // No gapless trimming: each frame yields its 1152 samples.
-    EXPECT_EQ(samples->size(), *clip.SampleCount());
+    // No gapless trimming: each frame yields its 1152 samples, as many as the fact chunk says.
+    EXPECT_EQ(samples->size(), FactSamplesOf(clipBytes));
     float peak = 0.0f;
     for (const float sample : *samples) {
         peak = std::max(peak, std::abs(sample));
@@ -104,7 +104,7 @@ TEST(Mp3DecoderTest, LeadInIsSkippedUpToTheFirstAudibleSample) {
 TEST(Mp3DecoderTest, TheFixtureClipsLeadInIsInaudible) {
     const Bytes clipBytes = ReadFile(SOUND_FIXTURE_CLIP);
     const auto clip = vcl::services::WaveClip::Parse(clipBytes);
-    const auto samples = Mp3Decoder::Decode(clip.MpegData(), 44100, 1).value();
+    const auto samples = Mp3Decoder::Decode(clip.value().mpegData, 44100, 1).value();
     EXPECT_EQ(Mp3Decoder::LeadInLength(samples), Mp3Decoder::kLeadInSamples);
 }
 

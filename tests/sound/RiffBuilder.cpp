@@ -89,6 +89,17 @@ Bytes MpegDataOf(const Bytes& clip) {
     return Bytes(begin, begin + std::min(size, clip.size() - kDataHeader - 8));
 }
 
+std::uint32_t FactSamplesOf(const Bytes& clip) {
+    // The fact chunk follows the RIFF header (12) and fmt (8 + 30) in the fixture layout.
+    constexpr std::size_t kFact = 50;
+    if (clip.size() < kFact + 12 ||
+        std::string(clip.begin() + kFact, clip.begin() + kFact + 4) != "fact") {
+        throw std::runtime_error("fixture clip does not have the expected layout");
+    }
+    return clip[kFact + 8] | clip[kFact + 9] << 8 | clip[kFact + 10] << 16 |
+           static_cast<std::uint32_t>(clip[kFact + 11]) << 24;
+}
+
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -44,8 +44,10 @@ private:
 // A clip laid out like the note clips: fmt, fact and data around the given MPEG frames.
 Bytes MakeClip(const Bytes& mpeg, const Mp3FormatFields& fields = {});
 
-// The MPEG frames of a clip file written by the fixture maker.
+// The MPEG frames of a clip file written by the fixture maker, and the sample count its fact
+// chunk gives.
 Bytes MpegDataOf(const Bytes& clip);
+std::uint32_t FactSamplesOf(const Bytes& clip);
 
 Bytes ReadFile(const std::string& path);
 

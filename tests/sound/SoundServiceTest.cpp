@@ -29,8 +29,8 @@ const Bytes& Clip() {
 // What the service plays of the fixture: its decoded content, after the codec's lead-in, at
 // the 16 bits a clip is held at.
 std::vector<float> ClipContent() {
-    const auto clip = vcl::services::WaveClip::Parse(Clip());
-    auto samples = vcl::services::Mp3Decoder::Decode(clip.MpegData(), 44100, 1).value();
+    const auto clip = vcl::services::WaveClip::Parse(Clip()).value();
+    auto samples = vcl::services::Mp3Decoder::Decode(clip.mpegData, 44100, 1).value();
     samples.erase(samples.begin(), samples.begin() + vcl::services::Mp3Decoder::kLeadInSamples);
     for (float& level : samples) {
         level = vcl::services::LevelOf(vcl::services::ToSample(level));
@@ -65,7 +65,7 @@ bool PlayWhenReady(SoundService& service, std::chrono::seconds limit) {
 TEST(SoundServiceTest, WithoutADeviceCallsReturnAtOnceAndTheFirstCallOnceOneAppearsSounds) {
     setenv("SDL_AUDIODRIVER", "nonexistent", 1);
     auto& service = SoundService::Instance();
-    service.Prepare();
+    service.WarmUp({Clip()});
     // Each call finds no device and asks for another try, off the calling thread; none waits
     // for the drivers' probing.
     for (int i = 0; i < 5; ++i) {
@@ -74,7 +74,6 @@ TEST(SoundServiceTest, WithoutADeviceCallsReturnAtOnceAndTheFirstCallOnceOneAppe
         EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(500));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_STREQ(service.OutputName(), "none");
 
     // A device appears: the next call cannot know yet, but its clip sounds once the device
     // is open, from its first sample of content.
@@ -83,10 +82,9 @@ TEST(SoundServiceTest, WithoutADeviceCallsReturnAtOnceAndTheFirstCallOnceOneAppe
     UseDiskDriver(output);
     service.Play(Clip().data(), Clip().size());
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_STREQ(service.OutputName(), "disk");
     // Once open, the device is kept even though the environment now names no driver.
     setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-    EXPECT_TRUE(service.Play(Clip().data(), Clip().size()));
+    EXPECT_TRUE(PlayWhenReady(service, std::chrono::seconds(10)));
 
     // The disk driver writes through a stdio buffer, so only a part well behind the play
     // position is read: the start of the first clip.
@@ -108,7 +106,6 @@ TEST(SoundServiceTest, WithoutADeviceCallsReturnAtOnceAndTheFirstCallOnceOneAppe
 TEST(SoundServiceTest, RefusesUnplayableDataWithTheDeviceOpen) {
     UseDiskDriver("/dev/null");
     auto& service = SoundService::Instance();
-    service.Prepare();
     ASSERT_TRUE(PlayWhenReady(service, std::chrono::seconds(10)));
     static const Bytes garbage(4096, 0x5A);
     static const Bytes halfClip(Clip().begin(), Clip().begin() + Clip().size() / 2);
@@ -120,16 +117,6 @@ TEST(SoundServiceTest, RefusesUnplayableDataWithTheDeviceOpen) {
     EXPECT_FALSE(service.Play(otherRate.data(), otherRate.size()));
     EXPECT_FALSE(service.Play(noAudio.data(), noAudio.size()));
     EXPECT_TRUE(service.Play(Clip().data(), Clip().size()));
-}
-
-TEST(SoundServiceTest, PreloadDecodesWithoutADevice) {
-    setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-    auto& service = SoundService::Instance();
-    static const Bytes garbage(4096, 0x5A);
-    EXPECT_TRUE(service.Preload(Clip().data(), Clip().size()));
-    EXPECT_FALSE(service.Preload(garbage.data(), garbage.size()));
-    EXPECT_FALSE(service.Preload(nullptr, 0));
-    EXPECT_FALSE(service.Play(Clip().data(), Clip().size())) << "no device to play on";
 }
 
 } // namespace

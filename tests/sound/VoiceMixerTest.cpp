@@ -47,7 +47,6 @@ TEST(VoiceMixerTest, PlaysTheClipFromItsFirstSampleThenSilence) {
     const auto clip = Numbered(1, kBlock + 5);
     EXPECT_EQ(Render(mixer), std::vector<float>(kBlock, 0.0f));
     mixer.Start(clip);
-    EXPECT_TRUE(mixer.IsSounding());
     bool began = false;
     const auto first = Render(mixer, &began);
     EXPECT_TRUE(began);
@@ -57,7 +56,6 @@ TEST(VoiceMixerTest, PlaysTheClipFromItsFirstSampleThenSilence) {
     for (std::size_t i = 0; i < kBlock; ++i) {
         EXPECT_EQ(second[i], i < 5 ? LevelOf(clip[kBlock + i]) : 0.0f) << i;
     }
-    EXPECT_FALSE(mixer.IsSounding());
 }
 
 TEST(VoiceMixerTest, NewClipStartsAtOnceWhileTheOldOneFadesOut) {

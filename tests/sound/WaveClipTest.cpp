@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace sound_test;
 using vcl::services::WaveClip;
-using vcl::services::WaveError;
 
 namespace {
 
@@ -26,27 +26,26 @@ Bytes FactBody(std::uint32_t samples) {
     return body;
 }
 
-WaveClip ParseExact(const ExactBuffer& buffer) {
+std::optional<WaveClip> ParseExact(const ExactBuffer& buffer) {
     return WaveClip::Parse(buffer.Span());
 }
 
 TEST(WaveClipTest, ReadsTheClipLayout) {
     const ExactBuffer buffer(FixtureClip());
-    const WaveClip clip = ParseExact(buffer);
-    ASSERT_TRUE(clip.IsValid()) << ToString(clip.Error());
-    EXPECT_EQ(clip.Format().channels, 1);
-    EXPECT_EQ(clip.Format().samplesPerSecond, 44100u);
-    EXPECT_EQ(clip.Format().averageBytesPerSecond, 8000u);
-    EXPECT_EQ(clip.Format().mpegId, 1);
-    EXPECT_EQ(clip.Format().flags, 2u);
-    EXPECT_EQ(clip.Format().blockSize, 208);
-    EXPECT_EQ(clip.Format().framesPerBlock, 1);
-    EXPECT_EQ(clip.Format().codecDelay, 1393);
+    const auto parsed = ParseExact(buffer);
+    ASSERT_TRUE(parsed.has_value());
+    const WaveClip& clip = *parsed;
+    EXPECT_EQ(clip.format.channels, 1);
+    EXPECT_EQ(clip.format.samplesPerSecond, 44100u);
+    EXPECT_EQ(clip.format.averageBytesPerSecond, 8000u);
+    EXPECT_EQ(clip.format.mpegId, 1);
+    EXPECT_EQ(clip.format.flags, 2u);
+    EXPECT_EQ(clip.format.blockSize, 208);
+    EXPECT_EQ(clip.format.framesPerBlock, 1);
+    EXPECT_EQ(clip.format.codecDelay, 1393);
     const Bytes mpeg = MpegDataOf(FixtureClip());
-    EXPECT_EQ(clip.MpegData().data(), buffer.Span().data() + 70);
-    EXPECT_EQ(clip.MpegData().size(), mpeg.size());
-    ASSERT_TRUE(clip.SampleCount().has_value());
-    EXPECT_EQ(*clip.SampleCount() % 1152, 0u);
+    EXPECT_EQ(clip.mpegData.data(), buffer.Span().data() + 70);
+    EXPECT_EQ(clip.mpegData.size(), mpeg.size());
 }
 
 struct AcceptedCase {
@@ -87,16 +86,15 @@ TEST(WaveClipTest, AcceptsOtherValidLayouts) {
     };
     for (const auto& c : cases) {
         const ExactBuffer buffer(c.bytes);
-        const WaveClip clip = ParseExact(buffer);
-        EXPECT_TRUE(clip.IsValid()) << c.name << ": " << ToString(clip.Error());
-        EXPECT_EQ(clip.MpegData().size(), c.dataSize) << c.name;
+        const auto clip = ParseExact(buffer);
+        ASSERT_TRUE(clip.has_value()) << c.name;
+        EXPECT_EQ(clip->mpegData.size(), c.dataSize) << c.name;
     }
 }
 
 struct RefusedCase {
     const char* name;
     Bytes bytes;
-    WaveError expected;
 };
 
 Bytes Patched(Bytes bytes, const std::function<void(Bytes&)>& patch) {
@@ -114,88 +112,68 @@ std::vector<RefusedCase> MalformedClips() {
     Bytes extraTooLong = fmt;
     PutU16(extraTooLong, 16, 20);
     return {
-        {"empty", {}, WaveError::TooShort},
-        {"eleven bytes", Bytes(valid.begin(), valid.begin() + 11), WaveError::TooShort},
-        {"big-endian RIFX", Patched(valid, [](Bytes& b) { b[3] = 'X'; }), WaveError::NotRiff},
+        {"empty", {}},
+        {"eleven bytes", Bytes(valid.begin(), valid.begin() + 11)},
+        {"big-endian RIFX", Patched(valid, [](Bytes& b) { b[3] = 'X'; })},
         {"RIFF size larger than the buffer",
-         Patched(valid, [](Bytes& b) { PutU32(b, 4, static_cast<std::uint32_t>(b.size() - 6)); }),
-         WaveError::RiffSizeMismatch},
+         Patched(valid, [](Bytes& b) { PutU32(b, 4, static_cast<std::uint32_t>(b.size() - 6)); })},
         {"RIFF size smaller than the buffer",
-         Patched(valid, [](Bytes& b) { PutU32(b, 4, static_cast<std::uint32_t>(b.size() - 10)); }),
-         WaveError::RiffSizeMismatch},
-        {"RIFF size at its maximum", Patched(valid, [](Bytes& b) { PutU32(b, 4, 0xFFFFFFFF); }),
-         WaveError::RiffSizeMismatch},
-        {"form type not WAVE", Patched(valid, [](Bytes& b) { b[8] = 'A'; }), WaveError::NotWave},
+         Patched(valid, [](Bytes& b) { PutU32(b, 4, static_cast<std::uint32_t>(b.size() - 10)); })},
+        {"RIFF size at its maximum", Patched(valid, [](Bytes& b) { PutU32(b, 4, 0xFFFFFFFF); })},
+        {"form type not WAVE", Patched(valid, [](Bytes& b) { b[8] = 'A'; })},
         {"data chunk size past the end",
-         Patched(valid, [](Bytes& b) { PutU32(b, 66, static_cast<std::uint32_t>(b.size())); }),
-         WaveError::ChunkPastEnd},
+         Patched(valid, [](Bytes& b) { PutU32(b, 66, static_cast<std::uint32_t>(b.size())); })},
         {"fmt chunk size at its maximum",
-         Patched(valid, [](Bytes& b) { PutU32(b, 16, 0xFFFFFFFF); }), WaveError::ChunkPastEnd},
-        {"odd chunk without its pad byte",
-         RiffBuilder()
-             .Chunk("LIST", Bytes(3, 'x'), false)
-             .Chunk("fmt ", fmt)
-             .Chunk("data", frames)
-             .Build(),
-         WaveError::ChunkPastEnd},
+         Patched(valid, [](Bytes& b) { PutU32(b, 16, 0xFFFFFFFF); })},
+        {"odd chunk without its pad byte", RiffBuilder()
+                                               .Chunk("LIST", Bytes(3, 'x'), false)
+                                               .Chunk("fmt ", fmt)
+                                               .Chunk("data", frames)
+                                               .Build()},
         {"odd last chunk without its pad byte",
-         RiffBuilder().Chunk("fmt ", fmt).Chunk("data", Bytes(415, 0), false).Build(),
-         WaveError::ChunkPastEnd},
+         RiffBuilder().Chunk("fmt ", fmt).Chunk("data", Bytes(415, 0), false).Build()},
         {"a partial chunk header after the last chunk",
          Patched(valid,
                  [](Bytes& b) {
                      b.insert(b.end(), {'j', 'u', 'n', 'k'});
                      PutU32(b, 4, static_cast<std::uint32_t>(b.size() - 8));
-                 }),
-         WaveError::ChunkPastEnd},
-        {"PCM format tag", withFormat({.formatTag = 1}), WaveError::NotMpegLayer3},
-        {"MPEG Layer 1/2 format tag", withFormat({.formatTag = 0x0050}), WaveError::NotMpegLayer3},
-        {"zero channels", withFormat({.channels = 0}), WaveError::BadChannelCount},
-        {"three channels", withFormat({.channels = 3}), WaveError::BadChannelCount},
-        {"zero sample rate", withFormat({.sampleRate = 0}), WaveError::BadSampleRate},
-        {"sample rate that MPEG does not have", withFormat({.sampleRate = 44101}),
-         WaveError::BadSampleRate},
+                 })},
+        {"PCM format tag", withFormat({.formatTag = 1})},
+        {"MPEG Layer 1/2 format tag", withFormat({.formatTag = 0x0050})},
+        {"zero channels", withFormat({.channels = 0})},
+        {"three channels", withFormat({.channels = 3})},
+        {"zero sample rate", withFormat({.sampleRate = 0})},
+        {"sample rate that MPEG does not have", withFormat({.sampleRate = 44101})},
         {"fmt too short for a format record",
          RiffBuilder()
              .Chunk("fmt ", Bytes(fmt.begin(), fmt.begin() + 16))
              .Chunk("data", frames)
-             .Build(),
-         WaveError::FormatTooShort},
+             .Build()},
         {"fmt without the MPEG extra",
-         RiffBuilder().Chunk("fmt ", fmtWithoutExtra).Chunk("data", frames).Build(),
-         WaveError::FormatTooShort},
-        {"extra size smaller than the MPEG record", withFormat({.extraSize = 10}),
-         WaveError::FormatTooShort},
+         RiffBuilder().Chunk("fmt ", fmtWithoutExtra).Chunk("data", frames).Build()},
+        {"extra size smaller than the MPEG record", withFormat({.extraSize = 10})},
         {"extra size beyond the fmt chunk",
-         RiffBuilder().Chunk("fmt ", extraTooLong).Chunk("data", frames).Build(),
-         WaveError::BadMpegExtra},
-        {"unknown MPEG identifier", withFormat({.mpegId = 0}), WaveError::BadMpegExtra},
-        {"zero block size", withFormat({.blockSize = 0}), WaveError::BadMpegExtra},
-        {"zero frames per block", withFormat({.framesPerBlock = 0}), WaveError::BadMpegExtra},
-        {"missing fmt", RiffBuilder().Chunk("data", frames).Build(), WaveError::MissingFormat},
-        {"missing data", RiffBuilder().Chunk("fmt ", fmt).Chunk("fact", FactBody(1152)).Build(),
-         WaveError::MissingData},
-        {"no chunks at all", RiffBuilder().Build(), WaveError::MissingFormat},
-        {"data chunk of 0 bytes", MakeClip({}), WaveError::EmptyData},
+         RiffBuilder().Chunk("fmt ", extraTooLong).Chunk("data", frames).Build()},
+        {"unknown MPEG identifier", withFormat({.mpegId = 0})},
+        {"zero block size", withFormat({.blockSize = 0})},
+        {"zero frames per block", withFormat({.framesPerBlock = 0})},
+        {"missing fmt", RiffBuilder().Chunk("data", frames).Build()},
+        {"missing data", RiffBuilder().Chunk("fmt ", fmt).Chunk("fact", FactBody(1152)).Build()},
+        {"no chunks at all", RiffBuilder().Build()},
+        {"data chunk of 0 bytes", MakeClip({})},
         {"fact chunk too short",
-         RiffBuilder().Chunk("fmt ", fmt).Chunk("fact", {0, 0}).Chunk("data", frames).Build(),
-         WaveError::FactTooShort},
+         RiffBuilder().Chunk("fmt ", fmt).Chunk("fact", {0, 0}).Chunk("data", frames).Build()},
         {"two fmt chunks",
-         RiffBuilder().Chunk("fmt ", fmt).Chunk("fmt ", fmt).Chunk("data", frames).Build(),
-         WaveError::DuplicateChunk},
+         RiffBuilder().Chunk("fmt ", fmt).Chunk("fmt ", fmt).Chunk("data", frames).Build()},
         {"two data chunks",
-         RiffBuilder().Chunk("fmt ", fmt).Chunk("data", frames).Chunk("data", frames).Build(),
-         WaveError::DuplicateChunk},
+         RiffBuilder().Chunk("fmt ", fmt).Chunk("data", frames).Chunk("data", frames).Build()},
     };
 }
 
 TEST(WaveClipTest, RefusesMalformedClips) {
     for (const auto& c : MalformedClips()) {
         const ExactBuffer buffer(c.bytes);
-        const WaveClip clip = ParseExact(buffer);
-        EXPECT_EQ(clip.Error(), c.expected)
-            << c.name << ": got \"" << ToString(clip.Error()) << "\"";
-        EXPECT_TRUE(clip.MpegData().empty()) << c.name;
+        EXPECT_FALSE(ParseExact(buffer).has_value()) << c.name;
     }
 }
 
@@ -211,11 +189,11 @@ TEST(WaveClipTest, RefusesEveryTruncation) {
     lengths.insert(lengths.end(), {whole.size() / 2, whole.size() - 2, whole.size() - 1});
     for (const std::size_t length : lengths) {
         Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
-        EXPECT_FALSE(ParseExact(ExactBuffer(cut)).IsValid()) << "cut at " << length;
+        EXPECT_FALSE(ParseExact(ExactBuffer(cut)).has_value()) << "cut at " << length;
         if (length >= 8) {
             PutU32(cut, 4, static_cast<std::uint32_t>(length - 8));
-            const WaveClip clip = ParseExact(ExactBuffer(cut));
-            EXPECT_FALSE(clip.IsValid()) << "cut at " << length << " with RIFF size fixed";
+            EXPECT_FALSE(ParseExact(ExactBuffer(cut)).has_value())
+                << "cut at " << length << " with RIFF size fixed";
         }
     }
 }

@@ -1,13 +1,12 @@
 // Plays clips through the sound service, for end-to-end tests and benchmarks.
 //
 // usage: play_clips_driver [--prepare] [--tail-ms N] CLIP.wav... [-- N@MS...]
-// With --prepare the output is opened and every clip decoded first, as the program does once
-// its window is up. "3@0 1@500" starts the third clip file at once and the first 500 ms later;
-// after the last start the driver waits N ms (default 1700) and exits. Without a schedule it
-// reads commands from standard input instead: a clip number starts that clip, "output"
-// prints what the sound goes to; it exits at the end of input.
+// With --prepare the service warms up first with every clip, as it does when the program
+// starts. "3@0 1@500" starts the third clip file at once and the first 500 ms later; after the
+// last start the driver waits N ms (default 1700) and exits. Without a schedule it reads clip
+// numbers from standard input instead, starting each, and exits at the end of input.
 // Each start prints "start clip=N at_ms=T mono_ns=M result=0|1 call_us=U", M being the
-// monotonic clock just before the call; the driver ends by printing "output=NAME".
+// monotonic clock just before the call.
 #include "vcl/linux/sound/SoundService.h"
 
 #include <chrono>
@@ -103,11 +102,6 @@ void FollowCommands(vcl::services::SoundService& service, const Options& options
     const auto origin = Clock::now();
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (line == "output") {
-            std::printf("output=%s\n", service.OutputName());
-            std::fflush(stdout);
-            continue;
-        }
         std::size_t clip = 0;
         try {
             clip = std::stoul(line);
@@ -132,10 +126,9 @@ int main(int argc, char** argv) {
     }
     auto& service = vcl::services::SoundService::Instance();
     if (options.prepare) {
-        service.Prepare();
-        for (const auto& clip : options.clips) {
-            service.Preload(clip.data(), clip.size());
-        }
+        std::vector<std::span<const std::uint8_t>> clips(options.clips.begin(),
+                                                         options.clips.end());
+        service.WarmUp(std::move(clips));
     }
     if (options.events.empty()) {
         FollowCommands(service, options);
@@ -147,6 +140,5 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(options.tailMs));
     }
-    std::printf("output=%s\n", service.OutputName());
     return 0;
 }

@@ -396,63 +396,34 @@ class Idle(ServerTest):
 
 
 class Mixer(ServerTest):
-    # The notes play on two streams of the service's: what the user sets for either of them in
-    # the desktop's mixer (volume, mute, device) holds for every note. A change reaches the
-    # other stream at once; a second is ample on a busy machine.
-    SETTLE = 2.0
-
+    # The notes play on one stream of the service's: the desktop's mixer shows one entry for the
+    # program, idle and after cuts, and what the user sets there holds for every later note.
     def streams(self):
         listed = self.server.pactl("-f", "json", "list", "sink-inputs")
         self.assertEqual(listed.returncode, 0, listed.stderr)
-        return {stream["index"]: stream for stream in json.loads(listed.stdout)
-                if stream["properties"].get("application.name") == "Tonella"}
+        return [stream for stream in json.loads(listed.stdout)
+                if stream["properties"].get("application.name") == "Tonella"]
 
-    def assert_all_streams(self, what, setting):
-        deadline = time.monotonic() + self.SETTLE
-        while True:
-            values = {index: setting(stream) for index, stream in self.streams().items()}
-            if len(values) == 2 and len(set(values.values())) == 1:
-                return next(iter(values.values()))
-            if time.monotonic() > deadline:
-                self.fail(f"{what} differs between the streams: {values}")
-            time.sleep(0.05)
+    def only_stream(self, when):
+        streams = self.streams()
+        self.assertEqual(len(streams), 1, f"one mixer entry {when}: {streams}")
+        return streams[0]
 
-    def test_a_setting_made_for_one_stream_in_the_mixer_holds_for_both(self):
+    def test_the_program_has_one_mixer_entry_idle_and_after_cuts(self):
         driver = self.driver()
         driver.press(1)
         self.wait_until_clip_ended(1)
-        first, second = sorted(self.streams())
-        for command, what, setting, wanted in (
-                (("set-sink-input-volume", first, "30%"), "the volume",
-                 lambda stream: stream["volume"]["mono"]["value_percent"], "30%"),
-                (("set-sink-input-mute", second, "1"), "muting",
-                 lambda stream: stream["mute"], True),
-                (("set-sink-input-mute", first, "0"), "muting",
-                 lambda stream: stream["mute"], False)):
-            result = self.server.pactl(*map(str, command))
-            self.assertEqual(result.returncode, 0, result.stderr)
-            self.assertEqual(self.assert_all_streams(what, setting), wanted, what)
-        # A second device like the first (PulseAudio's null sink stands a moved stream still
-        # unless it is made without rewinds).
-        result = self.server.pactl("load-module", "module-null-sink", "sink_name=tonella_other",
-                                   f"rate={RATE}", "channels=1", "format=float32le",
-                                   "norewinds=1")
+        stream = self.only_stream("after a clip")
+        result = self.server.pactl("set-sink-input-volume", str(stream["index"]), "30%")
         self.assertEqual(result.returncode, 0, result.stderr)
-        result = self.server.pactl("move-sink-input", str(second), "tonella_other")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        # PipeWire reports no change for a move: the next note finds it.
-        driver.press(2)
-        sink = self.assert_all_streams("the device", lambda stream: stream["sink"])
-        self.assertEqual(sink, self.streams()[second]["sink"])
-        # Notes played afterwards, on either stream, leave the settings as they are.
-        for n in (3, 4):
+        for n in (2, 3, 4):
             driver.press(n)
-            time.sleep(0.4)
+            time.sleep(0.2)
         self.wait_until_clip_ended(4)
-        self.assertEqual(self.assert_all_streams(
-            "the volume", lambda stream: stream["volume"]["mono"]["value_percent"]), "30%")
-        self.assertEqual(self.assert_all_streams("the device", lambda stream: stream["sink"]),
-                         sink)
+        after_cuts = self.only_stream("after cuts")
+        self.assertEqual(after_cuts["index"], stream["index"], "the same entry")
+        self.assertEqual(after_cuts["volume"]["mono"]["value_percent"], "30%",
+                         "the volume set in the mixer holds")
 
 
 class ServerTrouble(ServerTest):
@@ -474,6 +445,33 @@ class ServerTrouble(ServerTest):
         driver.press(3)
         self.wait_until_clip_ended(3)
         self.assert_sounded(self.recording(path), 3)
+
+    def test_a_start_made_while_the_server_is_frozen_does_not_sound_when_it_goes_on(self):
+        # A note that comes seconds after its press is worse than none: the start is dropped.
+        driver = self.driver()
+        path = self.record()
+        driver.press(1)
+        self.wait_until_clip_ended(1)
+        self.server.freeze()
+        frozen = driver.press(2)
+        self.assertLess(frozen["call_us"], self.CALL_LIMIT_US, "the call returned at once")
+        time.sleep(3.0)
+        self.server.thaw()
+        time.sleep(1.0)
+        driver.press(3)
+        self.wait_until_clip_ended(3)
+        recording = self.recording(path)
+        self.assert_sounded(recording, 3)
+        head = CLIPS[2][:RATE // 10]
+        self.assertIsNone(exact_start(recording, head, dropouts=self.missed_since_record()),
+                          "clip 2 sounded when the server went on")
+        # Nothing but clips 1 and 3: silence between them.
+        first = exact_start(recording, CLIPS[1][:RATE // 10])
+        third = exact_start(recording, CLIPS[3][:RATE // 10])
+        self.assertIsNotNone(first, "clip 1 sounded")
+        between = recording[first + len(CLIPS[1]):third]
+        self.assertEqual(np.max(np.abs(between), initial=0.0), 0.0,
+                         "nothing sounds between clip 1 and clip 3")
 
     def test_the_first_start_after_the_server_came_back_sounds(self):
         driver = self.driver()
@@ -512,9 +510,13 @@ class ServerTrouble(ServerTest):
             errors.append(self.error_of_head(self.recording(path), 3))
             if errors[-1] < 1e-4:
                 break
-        out, _ = driver.close()
-        self.assertNotIn("output=pulse\n", out, "the clip did not go to the server output")
-        self.assertIn("output=pulseaudio", out, f"the fallback played through SDL ({out!r})")
+        # The server's own account: the program's stream there is SDL's, not the service's.
+        names = [stream["properties"].get("media.name")
+                 for stream in json.loads(self.server.pactl("-f", "json", "list",
+                                                            "sink-inputs").stdout)
+                 if stream["properties"].get("application.name") == "Tonella"]
+        self.assertTrue(names and "Note" not in names,
+                        f"the clip went through the fallback over SDL (streams {names})")
         # The fallback mixes in floats from the 16-bit samples: within a ten-thousandth.
         self.assertLess(min(errors), 1e-4, f"clip 3 sounded, as it is (errors {errors})")
 

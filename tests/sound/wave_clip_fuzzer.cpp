@@ -6,10 +6,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto clip = vcl::services::WaveClip::Parse({data, size});
-    if (!clip.IsValid()) {
+    if (!clip) {
         return 0;
     }
-    const auto audio = clip.MpegData();
+    const auto audio = clip->mpegData;
     if (audio.empty() || audio.data() < data || audio.data() + audio.size() > data + size) {
         std::abort();
     }
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::uint8_t byte : audio) {
         checksum += byte;
     }
-    const auto& format = clip.Format();
+    const auto& format = clip->format;
     if (format.channels < 1 || format.channels > 2 || format.samplesPerSecond == 0) {
         std::abort();
     }

@@ -2,24 +2,28 @@
 #include "vcl/MMSystem.h"
 #include "vcl/Resources.h"
 #include "vcl/linux/ModuleResources.h"
-#include "vcl/linux/PrepareSound.h"
 #include "vcl/linux/sound/SoundService.h"
 
 #include <string_view>
 
 namespace vcl::services {
+namespace {
 
-void PrepareSound(HMODULE module) {
-    auto& service = SoundService::Instance();
-    service.Prepare();
-    const auto* table = reinterpret_cast<const Module*>(module);
-    for (std::size_t i = 0; table && i < table->count; ++i) {
-        const ResourceEntry& e = table->entries[i];
-        if (e.type.name && std::string_view(e.type.name) == "WAVE")
-            service.Preload(e.data, e.size);
+// The sound service warms up with the program: it opens its output and decodes the program's
+// clips on a thread of its own while the window comes up, so that no press waits for them.
+const bool kWarmingUp = [] {
+    std::vector<std::span<const std::uint8_t>> clips;
+    const Module& module = ProgramModule();
+    for (const ResourceEntry& entry : std::span(module.entries, module.count)) {
+        if (entry.type.name != nullptr && std::string_view(entry.type.name) == "WAVE") {
+            clips.emplace_back(entry.data, entry.size);
+        }
     }
-}
+    SoundService::Instance().WarmUp(std::move(clips));
+    return true;
+}();
 
+} // namespace
 } // namespace vcl::services
 
 BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound) {

@@ -8,34 +8,14 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmapCache>
-#include <QTimer>
 #include <cerrno>
 #include <cstdio>
-
-#include "vcl/linux/PrepareSound.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
 namespace {
 
 constexpr int kPixmapCacheKilobytes = 0;
-
-// Gets the sound ready once the first window has been painted: the first press then costs no
-// device set-up or decoding, and the window does not wait for the sound server to appear.
-class PrepareSoundAfterFirstPaint : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !done_) {
-            done_ = true;
-            QCoreApplication::instance()->removeEventFilter(this);
-            QTimer::singleShot(0, [] { vcl::services::PrepareSound(HInstance); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool done_ = false;
-};
 
 } // namespace
 
@@ -59,8 +39,6 @@ int main(int argc, char** argv) {
     // without it.
     QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
     vcl::TApplication application;
-    PrepareSoundAfterFirstPaint prepare;
-    qtApp.installEventFilter(&prepare);
     try {
         char noArguments[] = "";
         // The desktop gives a program no show command here: its windows open normal.

@@ -1,10 +1,12 @@
-// A sound output that plays one clip at a time: the sound server, or the fallback for a
-// machine without one.
+// A sound output that plays one clip at a time, and the table of drivers that make one: the
+// desktop's sound server first, then the fallback for a machine without one.
 #pragma once
 
-#include "vcl/linux/sound/Sample.h"
+#include "vcl/linux/sound/ClipFormat.h"
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <span>
 
 namespace vcl::services {
@@ -15,21 +17,30 @@ public:
     // provided that happens within this time: a note that comes later than this after its
     // press would only confuse.
     static constexpr std::chrono::milliseconds kLateStartLimit{300};
-    static constexpr int kSampleRate = 44100;
-    // A new clip fades the old one out over this time, so the cut does not click.
-    static constexpr std::size_t kFadeFrames = kSampleRate * 4 / 1000;
 
     virtual ~AudioOutput() = default;
 
-    // Starts getting ready (connecting, opening a device) without waiting for it.
-    virtual void Open() = 0;
-    // Starts the clip (44.1 kHz mono) from its first sample, cutting off the clip still
-    // sounding; returns at once. True when the clip went to a working output; false when the
-    // output is not ready, in which case the clip still sounds if the output gets ready
-    // within kLateStartLimit. The samples must stay valid for the life of the process.
+    // Starts the clip from its first sample, cutting off the clip still sounding; returns at
+    // once. True when the clip went to a working output; false when the output is not ready,
+    // in which case the clip still sounds if the output gets ready within kLateStartLimit.
+    // The samples must stay valid for the life of the process.
     virtual bool Start(std::span<const Sample> clip) = 0;
-    // What the output plays through, for diagnostics: "pulse", "sdl:alsa", "none", ...
-    virtual const char* Describe() const = 0;
 };
+
+// One entry of the driver table. An output begins getting ready (connecting, opening its
+// device) as soon as it is opened, without waiting for it. onUnusable runs, on any thread,
+// when the output finds that it cannot play here at all: the next driver is then tried.
+struct AudioDriver {
+    const char* name;
+    bool (*available)();
+    std::unique_ptr<AudioOutput> (*open)(std::function<void()> onUnusable);
+};
+
+// The drivers, in the order they are tried.
+std::span<const AudioDriver> AudioDrivers();
+
+// Names the drivers to try, in order ("pulse", "sdl", or both: "pulse,sdl"); without it,
+// SDL_AUDIODRIVER, which names one of SDL's own drivers, picks the output over SDL.
+inline constexpr const char* kAudioDriverVariable = "TONELLA_AUDIO_DRIVER";
 
 } // namespace vcl::services

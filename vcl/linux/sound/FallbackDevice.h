@@ -3,7 +3,7 @@
 // a normal run pays nothing for it.
 #pragma once
 
-#include "vcl/linux/sound/Sample.h"
+#include "vcl/linux/sound/ClipFormat.h"
 
 #include <span>
 
@@ -21,8 +21,6 @@ public:
     virtual void Close() = 0;
     // Starts the clip at the next period, fading out the one still sounding. Returns at once.
     virtual void Start(std::span<const Sample> clip) = 0;
-    // The driver in use ("alsa", "disk", ...), or "none" when closed.
-    virtual const char* Driver() const = 0;
     // Called last by a thread of the caller's that used the device: frees what the device's
     // library keeps for that thread, which it would not free by itself when the thread ends.
     virtual void ThreadEnds() = 0;

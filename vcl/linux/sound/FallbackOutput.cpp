@@ -4,6 +4,11 @@
 
 namespace vcl::services {
 
+FallbackOutput::FallbackOutput() {
+    const std::lock_guard lock(mutex_);
+    WantOpen();
+}
+
 FallbackOutput::~FallbackOutput() {
     if (worker_.joinable()) {
         worker_.request_stop();
@@ -12,13 +17,6 @@ FallbackOutput::~FallbackOutput() {
     // The device's code lives in the module: it goes first, and the module stays loaded
     // (SDL may have threads and handlers of its own in there until the process ends).
     device_.reset();
-}
-
-void FallbackOutput::Open() {
-    const std::lock_guard lock(mutex_);
-    if (state_ == State::Closed) {
-        WantOpen();
-    }
 }
 
 bool FallbackOutput::Start(std::span<const Sample> clip) {
@@ -36,11 +34,6 @@ bool FallbackOutput::Start(std::span<const Sample> clip) {
         WantOpen();
     }
     return false;
-}
-
-const char* FallbackOutput::Describe() const {
-    const std::lock_guard lock(mutex_);
-    return state_ == State::Open ? device_->Driver() : "none";
 }
 
 void FallbackOutput::WantOpen() {

@@ -1,7 +1,7 @@
 // The sound output for a machine where no sound server answers (or where SDL's drivers were
-// asked for by name): a FallbackDevice loaded from its module on first use. Opening the
-// device, and opening it again after it went away, happen on a worker thread of this class,
-// so a start never waits for a device.
+// asked for by name): a FallbackDevice loaded from its module. Opening the device, at once
+// and again after it went away, happens on a worker thread of this class, so a start never
+// waits for a device.
 #pragma once
 
 #include "vcl/linux/sound/AudioOutput.h"
@@ -18,14 +18,12 @@ namespace vcl::services {
 
 class FallbackOutput : public AudioOutput {
 public:
-    FallbackOutput() = default;
+    FallbackOutput();
     ~FallbackOutput() override;
     FallbackOutput(const FallbackOutput&) = delete;
     FallbackOutput& operator=(const FallbackOutput&) = delete;
 
-    void Open() override;
     bool Start(std::span<const Sample> clip) override;
-    const char* Describe() const override;
 
 private:
     enum class State { Closed, Opening, Open };
@@ -39,7 +37,7 @@ private:
     void Work(std::stop_token stop);
     bool LoadDevice();
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable_any wake_;
     State state_ = State::Closed;
     bool openWanted_ = false;

@@ -13,17 +13,10 @@ namespace vcl::services {
     X(pa_context_connect)                                                                          \
     X(pa_context_disconnect)                                                                       \
     X(pa_context_errno)                                                                            \
-    X(pa_context_get_sink_input_info)                                                              \
     X(pa_context_get_state)                                                                        \
-    X(pa_context_move_sink_input_by_index)                                                         \
     X(pa_context_new_with_proplist)                                                                \
     X(pa_context_rttime_new)                                                                       \
-    X(pa_context_rttime_restart)                                                                   \
-    X(pa_context_set_sink_input_mute)                                                              \
-    X(pa_context_set_sink_input_volume)                                                            \
     X(pa_context_set_state_callback)                                                               \
-    X(pa_context_set_subscribe_callback)                                                           \
-    X(pa_context_subscribe)                                                                        \
     X(pa_context_unref)                                                                            \
     X(pa_operation_unref)                                                                          \
     X(pa_proplist_free)                                                                            \
@@ -39,12 +32,14 @@ namespace vcl::services {
     X(pa_stream_get_state)                                                                         \
     X(pa_stream_get_timing_info)                                                                   \
     X(pa_stream_new)                                                                               \
+    X(pa_stream_set_buffer_attr)                                                                   \
     X(pa_stream_set_state_callback)                                                                \
     X(pa_stream_unref)                                                                             \
     X(pa_stream_update_timing_info)                                                                \
     X(pa_stream_write)                                                                             \
     X(pa_threaded_mainloop_free)                                                                   \
     X(pa_threaded_mainloop_get_api)                                                                \
+    X(pa_threaded_mainloop_in_thread)                                                              \
     X(pa_threaded_mainloop_lock)                                                                   \
     X(pa_threaded_mainloop_new)                                                                    \
     X(pa_threaded_mainloop_start)                                                                  \
@@ -61,5 +56,10 @@ struct PulseLibrary {
     // the process; null where libpulse.so.0 cannot be loaded or lacks one of the calls.
     static const PulseLibrary* Get();
 };
+
+// The loaded library, for code that only runs once Get() has found it.
+inline const PulseLibrary& Pulse() {
+    return *PulseLibrary::Get();
+}
 
 } // namespace vcl::services

@@ -2,107 +2,110 @@
 
 #include "vcl/linux/sound/PulseLibrary.h"
 
+#include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace vcl::services {
 namespace {
 
-// Only ever called once the library has been found: a PulseOutput without it has no main loop.
-const PulseLibrary& Pulse() {
-    return *PulseLibrary::Get();
+std::uint32_t Bytes(std::chrono::milliseconds time) {
+    return static_cast<std::uint32_t>(time.count() * kSampleRate / 1000 * kFrameBytes);
 }
 
-// Holds the main loop's lock for a scope, on a thread other than the loop's own.
-class LoopLock {
-public:
-    explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) {
-        Pulse().pa_threaded_mainloop_lock(loop_);
+std::int64_t Frames(std::chrono::microseconds time) {
+    return time.count() * kSampleRate / 1'000'000;
+}
+
+template <typename Operation> void Forget(Operation* operation) {
+    if (operation != nullptr) {
+        Pulse().pa_operation_unref(operation);
     }
-    ~LoopLock() { Pulse().pa_threaded_mainloop_unlock(loop_); }
+}
+
+} // namespace
+
+// Holds the main loop's lock for a scope, on a thread other than the loop's own.
+class PulseOutput::LoopLock {
+public:
+    explicit LoopLock(PulseOutput& output) : output_(output) {
+        Pulse().pa_threaded_mainloop_lock(output_.loop_);
+        output_.lockedBy_ = std::this_thread::get_id();
+    }
+    ~LoopLock() {
+        output_.lockedBy_ = {};
+        Pulse().pa_threaded_mainloop_unlock(output_.loop_);
+    }
     LoopLock(const LoopLock&) = delete;
     LoopLock& operator=(const LoopLock&) = delete;
 
 private:
-    pa_threaded_mainloop* loop_;
+    PulseOutput& output_;
 };
 
-} // namespace
-
-PulseOutput::PulseOutput(std::function<void()> onNoServer)
-    : voices_{{PulseVoice([this] { Disconnect(); }), PulseVoice([this] { Disconnect(); })}},
-      onNoServer_(std::move(onNoServer)) {
-    // Without libpulse no server can be spoken to, as on a machine with bare ALSA.
-    if (PulseLibrary::Get() == nullptr) {
-        NoServer();
-        return;
-    }
+PulseOutput::PulseOutput(std::function<void()> onUnusable) : onUnusable_(std::move(onUnusable)) {
     loop_ = Pulse().pa_threaded_mainloop_new();
     if (loop_ != nullptr && Pulse().pa_threaded_mainloop_start(loop_) < 0) {
         Pulse().pa_threaded_mainloop_free(loop_);
         loop_ = nullptr;
     }
+    if (loop_ == nullptr) {
+        onUnusable_();
+        return;
+    }
+    const LoopLock lock(*this);
+    Connect();
 }
 
 PulseOutput::~PulseOutput() {
     if (loop_ == nullptr) {
         return;
     }
+    // Once the loop's thread has ended, this thread is the only one left to hold the lock.
     Pulse().pa_threaded_mainloop_stop(loop_);
+    lockedBy_ = std::this_thread::get_id();
     Disconnect();
     Pulse().pa_threaded_mainloop_free(loop_);
 }
 
-void PulseOutput::Open() {
-    if (loop_ == nullptr) {
-        return;
-    }
-    const LoopLock lock(loop_);
-    if (state_ == State::Disconnected) {
-        Connect();
-    }
+void PulseOutput::AssertLocked() const {
+    assert(lockedBy_ == std::this_thread::get_id() ||
+           Pulse().pa_threaded_mainloop_in_thread(loop_));
 }
 
 bool PulseOutput::Start(std::span<const Sample> clip) {
     if (loop_ == nullptr) {
         return false;
     }
-    const LoopLock lock(loop_);
-    const PulseVoice::Request request{clip, std::chrono::steady_clock::now()};
-    switch (state_) {
-    case State::Ready:
-        return Play(request);
-    case State::Disconnected:
-        waiting_ = request;
-        Connect();
-        return false;
-    case State::Connecting:
-        // The newest start wins.
-        waiting_ = request;
-        return false;
-    }
-    return false;
+    const LoopLock lock(*this);
+    Play(Request{clip, Clock::now()});
+    return state_ != State::Disconnected && state_ != State::Connecting;
 }
 
-// A clip still sounding would make the new one wait for a cut, which must first learn where
-// the server reads: on the other stream, quiet, the new clip goes out at once.
-bool PulseOutput::Play(PulseVoice::Request request) {
-    PulseVoice& sounding = voices_[current_];
-    PulseVoice& quiet = voices_[1 - current_];
-    bool taken = true;
-    if (!sounding.Quiet() && quiet.Quiet()) {
-        current_ = 1 - current_;
-        quiet.Play(request);
-        sounding.FadeOut();
-    } else {
-        sounding.Play(request);
-        taken = sounding.Ready();
+void PulseOutput::Play(Request request) {
+    AssertLocked();
+    switch (state_) {
+    case State::Disconnected:
+        pending_ = request;
+        Connect();
+        break;
+    case State::Connecting:
+    case State::Asking:
+        // The newest start wins.
+        pending_ = request;
+        break;
+    case State::Idle:
+        StartFromSilence(request);
+        break;
+    case State::Playing:
+        pending_ = request;
+        AskReadPosition();
+        break;
     }
-    // After the start has gone out, so as not to hold it up.
-    mirror_.Check();
-    return taken;
 }
 
 void PulseOutput::Connect() {
+    AssertLocked();
     pa_proplist* properties = Pulse().pa_proplist_new();
     Pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tonella");
     Pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "tonella");
@@ -110,71 +113,365 @@ void PulseOutput::Connect() {
                                                     "Tonella", properties);
     Pulse().pa_proplist_free(properties);
     if (context_ == nullptr) {
+        Fail();
         return;
     }
     state_ = State::Connecting;
     Pulse().pa_context_set_state_callback(context_, &PulseOutput::OnContextState, this);
     // No autospawn: starting a sound server is the desktop's business, and it would make
     // this call wait for the new server.
-    ++attempts_;
     if (Pulse().pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        if (attempts_ == 1) {
-            NoServer();
-        }
-        Disconnect();
+        Fail();
+    } else if (!everConnected_) {
+        Watch(Clock::now() + kFirstConnectLimit);
     }
 }
 
 void PulseOutput::OnContextState(pa_context* context, void* self) {
     auto& output = *static_cast<PulseOutput*>(self);
     switch (Pulse().pa_context_get_state(context)) {
-    case PA_CONTEXT_READY: {
-        output.state_ = State::Ready;
-        output.mirror_.Watch(context);
-        for (PulseVoice& voice : output.voices_) {
-            voice.Create(context, Pulse().pa_threaded_mainloop_get_api(output.loop_));
-            if (output.state_ != State::Ready) {
-                return;
-            }
-        }
-        // The start waits on its stream until that is ready, if it is still fresh by then.
-        if (std::optional<PulseVoice::Request> waiting = std::exchange(output.waiting_, {})) {
-            output.Play(*waiting);
-        }
+    case PA_CONTEXT_READY:
+        output.CreateStream();
         break;
-    }
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        if (output.attempts_ == 1 &&
-            Pulse().pa_context_errno(context) == PA_ERR_CONNECTIONREFUSED) {
-            output.NoServer();
-        }
-        output.Disconnect();
+        output.Fail();
         break;
     default:
         break;
     }
 }
 
-void PulseOutput::Disconnect() {
-    mirror_.Forget();
-    for (PulseVoice& voice : voices_) {
-        voice.Drop();
+void PulseOutput::CreateStream() {
+    AssertLocked();
+    static_assert(kChannels == 1 && sizeof(Sample) == 2, "a mono stream of 16-bit samples");
+    const pa_sample_spec format{PA_SAMPLE_S16NE, kSampleRate, kChannels};
+    pa_channel_map map;
+    Pulse().pa_channel_map_init_mono(&map);
+    stream_ = Pulse().pa_stream_new(context_, "Note", &format, &map);
+    if (stream_ == nullptr) {
+        Fail();
+        return;
     }
+    state_ = State::Connecting;
+    Pulse().pa_stream_set_state_callback(stream_, &PulseOutput::OnStreamState, this);
+    // The buffer holds a whole clip; playback begins as soon as a millisecond of it is there.
+    // Early requests keep the server from waiting for the buffer to fill before it plays.
+    pa_buffer_attr attributes{};
+    attributes.maxlength = Bytes(std::chrono::milliseconds(2000));
+    attributes.tlength = attributes.maxlength;
+    attributes.prebuf = Bytes(std::chrono::milliseconds(1));
+    // PipeWire runs its whole graph at a cycle derived from the request size while a clip
+    // plays: 6 ms gives 256 frames at 44.1 and 48 kHz. At 5 ms a 44.1 kHz graph drops to 128
+    // frames (2.9 ms), whose cycles a machine without real-time scheduling often misses,
+    // turning bits of the note into silence; a larger request delays every start by a cycle.
+    attributes.minreq = Bytes(std::chrono::milliseconds(6));
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_EARLY_REQUESTS);
+    if (Pulse().pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) <
+        0) {
+        Fail();
+    }
+}
+
+void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    switch (Pulse().pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        output.everConnected_ = true;
+        output.state_ = State::Idle;
+        output.Unwatch();
+        // The start waits for the stream, if it is still fresh by then.
+        if (std::optional<Request> waiting = std::exchange(output.pending_, {});
+            waiting && waiting->Fresh()) {
+            output.StartFromSilence(*waiting);
+        }
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        output.Fail();
+        break;
+    default:
+        break;
+    }
+}
+
+// The connection is gone, or never came up. A first connection that fails tells that the
+// output is of no use here; a later one is made again by the next start.
+void PulseOutput::Fail() {
+    AssertLocked();
+    Disconnect();
+    if (!everConnected_ && !std::exchange(unusable_, true)) {
+        onUnusable_();
+    }
+}
+
+void PulseOutput::Disconnect() {
+    AssertLocked();
+    DropStream();
     // The member is cleared before libpulse is called: anything that calls back in from
     // there finds nothing left to release.
     if (pa_context* context = std::exchange(context_, nullptr)) {
+        Unwatch();
         Pulse().pa_context_set_state_callback(context, nullptr, nullptr);
         Pulse().pa_context_disconnect(context);
         Pulse().pa_context_unref(context);
     }
     state_ = State::Disconnected;
+    pending_.reset();
 }
 
-void PulseOutput::NoServer() {
-    if (!foundNoServer_.exchange(true, std::memory_order_acq_rel) && onNoServer_) {
-        onNoServer_();
+void PulseOutput::DropStream() {
+    AssertLocked();
+    if (pa_stream* stream = std::exchange(stream_, nullptr)) {
+        Pulse().pa_stream_set_state_callback(stream, nullptr, nullptr);
+        Pulse().pa_stream_disconnect(stream);
+        Pulse().pa_stream_unref(stream);
     }
+    landingUnknown_ = false;
+    draining_ = false;
+    queued_ = {};
+    queuedAt_ = 0;
+}
+
+// A corked stream stands still, so a start from silence goes at once to where the server will
+// read next; the read position asked for just before it tells where that was, for a later cut.
+void PulseOutput::StartFromSilence(Request request) {
+    AssertLocked();
+    AskReadPosition();
+    if (state_ != State::Asking) {
+        return;
+    }
+    landingUnknown_ = true;
+    Splice samples{.head = {}, .body = request.clip, .silence = 0};
+    if (!Write(samples, std::nullopt)) {
+        return;
+    }
+    Forget(Pulse().pa_stream_cork(stream_, 0, nullptr, nullptr));
+    queued_ = std::move(samples);
+    lastStart_ = request;
+    writesAtLastStart_ = ++writes_;
+    DrainThenCork();
+    Watch(Clock::now() + kStallCheckDelay);
+}
+
+// One question is in flight at a time; its answer writes whatever start is newest by then.
+void PulseOutput::AskReadPosition() {
+    AssertLocked();
+    if (state_ == State::Asking) {
+        return;
+    }
+    pa_operation* operation =
+        Pulse().pa_stream_update_timing_info(stream_, &PulseOutput::OnReadPosition, this);
+    if (operation == nullptr) {
+        pending_.reset();
+        return;
+    }
+    Forget(operation);
+    state_ = State::Asking;
+}
+
+void PulseOutput::OnReadPosition(pa_stream* stream, int success, void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    if (stream != output.stream_ || output.state_ != State::Asking) {
+        return;
+    }
+    output.state_ = State::Playing;
+    const pa_timing_info* timing = Pulse().pa_stream_get_timing_info(stream);
+    if (!success || timing == nullptr) {
+        output.pending_.reset();
+        if (std::exchange(output.landingUnknown_, false)) {
+            // Where the last start went is unknown: a cut cannot fade it out.
+            output.queued_ = {};
+        }
+        output.DrainThenCork();
+        return;
+    }
+    const std::int64_t readFrame = timing->read_index / static_cast<std::int64_t>(kFrameBytes);
+    if (std::exchange(output.landingUnknown_, false)) {
+        // The uncork that followed the question marks the answer out of date, but the read
+        // position it gives is where the corked stream stood, and so where the clip went.
+        output.queuedAt_ = readFrame;
+    } else if (timing->read_index_corrupt && output.pending_) {
+        output.AskReadPosition();
+        return;
+    }
+    if (std::optional<Request> request = std::exchange(output.pending_, {});
+        request && request->Fresh()) {
+        // The read position has moved on since the server reported it, for as long as the
+        // answer took to get here, and will while the write travels back. An answer from a
+        // server that hung for a while comes with a round trip as long as the hang, during
+        // which it played nothing: taken as it is, it would put the clip seconds ahead.
+        const auto late =
+            std::min(std::chrono::microseconds(Pulse().pa_timeval_age(&timing->timestamp) +
+                                               2 * timing->transport_usec),
+                     kMostLate);
+        output.WriteOver(*request, readFrame, Frames(late));
+    }
+    // A drain answered while the question was out found nothing new to wait for: ask again.
+    output.DrainThenCork();
+}
+
+void PulseOutput::WriteOver(Request request, std::int64_t readFrame, std::int64_t lateFrames) {
+    AssertLocked();
+    // A start within the margin of the previous one replaces that one whole.
+    const std::int64_t at = std::max(readFrame + lateFrames + kCutMarginFrames, queuedAt_);
+    const auto from = static_cast<std::size_t>(at - queuedAt_);
+    const std::size_t stillQueued = from < queued_.size() ? queued_.size() - from : 0;
+    Splice samples =
+        SpliceOver(SamplesOf(queued_, from, kFadeFrames), stillQueued, request.clip, kFadeFrames);
+    if (!Write(samples, at)) {
+        return;
+    }
+    queued_ = std::move(samples);
+    queuedAt_ = at;
+    ++writes_;
+}
+
+// libpulse copies the samples straight into memory it shares with the server, in blocks of
+// its own size; the server plays from there.
+bool PulseOutput::Write(const Splice& samples, std::optional<std::int64_t> at) {
+    AssertLocked();
+    static constexpr Sample kSilence[4096] = {};
+    std::int64_t offset = at ? *at * static_cast<std::int64_t>(kFrameBytes) : 0;
+    pa_seek_mode_t seek = at ? PA_SEEK_ABSOLUTE : PA_SEEK_RELATIVE_ON_READ;
+    const auto put = [&](const Sample* data, std::size_t frames) {
+        const bool written = Pulse().pa_stream_write(stream_, data, frames * kFrameBytes, nullptr,
+                                                     offset, seek) == 0;
+        offset = 0;
+        seek = PA_SEEK_RELATIVE;
+        return written;
+    };
+    if (!samples.head.empty() && !put(samples.head.data(), samples.head.size())) {
+        return false;
+    }
+    if (!samples.body.empty() && !put(samples.body.data(), samples.body.size())) {
+        return false;
+    }
+    for (std::size_t left = samples.silence; left > 0;) {
+        const std::size_t frames = std::min(left, std::size(kSilence));
+        if (!put(kSilence, frames)) {
+            return false;
+        }
+        left -= frames;
+    }
+    return true;
+}
+
+// The server answers a drain once it has played everything written, its last fraction of a
+// cycle included. That answer is the one thing of ours that runs after a clip: it corks the
+// stream, so that neither the server nor this process does anything for it until the next
+// start.
+void PulseOutput::DrainThenCork() {
+    AssertLocked();
+    if (draining_) {
+        return;
+    }
+    pa_operation* operation = Pulse().pa_stream_drain(stream_, &PulseOutput::OnDrained, this);
+    if (operation == nullptr) {
+        return;
+    }
+    Forget(operation);
+    draining_ = true;
+    drainedWrites_ = writes_;
+}
+
+void PulseOutput::OnDrained(pa_stream* stream, int success, void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    if (stream != output.stream_) {
+        return;
+    }
+    output.draining_ = false;
+    if (output.writes_ != output.drainedWrites_) {
+        // A start came in meanwhile: wait for the end of that one instead.
+        output.DrainThenCork();
+    } else if (success && output.state_ == State::Playing) {
+        output.GoIdle();
+    }
+}
+
+void PulseOutput::GoIdle() {
+    AssertLocked();
+    Forget(Pulse().pa_stream_cork(stream_, 1, nullptr, nullptr));
+    // A clip cut short leaves its unplayed rest past the last write in the server's queue,
+    // where it would hold its share of the memory until written over: let it go now.
+    Forget(Pulse().pa_stream_flush(stream_, nullptr, nullptr));
+    queued_ = {};
+    queuedAt_ = 0;
+    state_ = State::Idle;
+}
+
+void PulseOutput::Watch(Clock::time_point when) {
+    AssertLocked();
+    Unwatch();
+    const auto wait =
+        std::chrono::duration_cast<std::chrono::microseconds>(when - Clock::now()).count();
+    watch_ = Pulse().pa_context_rttime_new(
+        context_, Pulse().pa_rtclock_now() + static_cast<pa_usec_t>(std::max<long>(wait, 0)),
+        &PulseOutput::OnWatch, this);
+}
+
+void PulseOutput::Unwatch() {
+    AssertLocked();
+    if (pa_time_event* watch = std::exchange(watch_, nullptr)) {
+        Pulse().pa_threaded_mainloop_get_api(loop_)->time_free(watch);
+    }
+}
+
+// The one timer: the limit on a first connection, and the look at a start from silence.
+void PulseOutput::OnWatch(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    api->time_free(event);
+    output.watch_ = nullptr;
+    if (output.state_ == State::Connecting && !output.everConnected_) {
+        output.Fail();
+        return;
+    }
+    const bool watching = output.state_ == State::Asking || output.state_ == State::Playing;
+    if (!watching || output.writes_ != output.writesAtLastStart_ || !output.lastStart_) {
+        return;
+    }
+    if (output.landingUnknown_) {
+        // The server has not answered the question asked with the start.
+        if (Clock::now() - output.lastStart_->madeAt >= kAnswerLimit) {
+            output.WithdrawStart();
+        } else {
+            output.Watch(output.lastStart_->madeAt + kAnswerLimit);
+        }
+    } else if (output.state_ == State::Playing && !output.pending_) {
+        Forget(
+            Pulse().pa_stream_update_timing_info(output.stream_, &PulseOutput::OnStallCheck, self));
+    }
+}
+
+// A stream whose server stopped taking its samples: PipeWire, when its processing thread was
+// held up long enough to miss cycles, may leave a stream out of its graph for good, playing
+// nothing. It shows as a read position that has not moved since the start although the stream
+// is not corked. The start is played again on a new stream, a new node in the server's graph.
+void PulseOutput::OnStallCheck(pa_stream* stream, int success, void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    const pa_timing_info* timing = Pulse().pa_stream_get_timing_info(stream);
+    if (stream != output.stream_ || !success || timing == nullptr ||
+        output.state_ != State::Playing || output.pending_ ||
+        output.writes_ != output.writesAtLastStart_ ||
+        timing->read_index / static_cast<std::int64_t>(kFrameBytes) > output.queuedAt_) {
+        return;
+    }
+    const Request replay = *output.lastStart_;
+    output.DropStream();
+    output.pending_ = replay;
+    output.CreateStream();
+}
+
+// A frozen server would play the start when it goes on, however late: it is stopped and
+// dropped behind the start, in the order the server will read them, and the connection with
+// it. The next start connects again.
+void PulseOutput::WithdrawStart() {
+    AssertLocked();
+    Forget(Pulse().pa_stream_cork(stream_, 1, nullptr, nullptr));
+    Forget(Pulse().pa_stream_flush(stream_, nullptr, nullptr));
+    Disconnect();
 }
 
 } // namespace vcl::services

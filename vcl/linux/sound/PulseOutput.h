@@ -1,73 +1,132 @@
-// The sound output through the desktop's sound server: PulseAudio, or PipeWire's pulse
-// server, spoken to with libpulse's threaded main loop.
+// The sound output through the desktop's sound server (PulseAudio, or PipeWire's pulse server),
+// spoken to with libpulse's threaded main loop, on one playback stream.
 //
 // A start hands the whole clip to the server in one write, so the server, not a thread of
-// ours, keeps the note going. It plays on one of two streams: a start while a clip sounds
-// goes to the other, quiet stream, where it begins at once, and the sounding clip fades out
-// on its own stream a moment later. Where neither stream is quiet (starts in quick
-// succession), the new clip is written over the sounding one's queued rest instead. What the
-// user sets for one stream in the desktop's mixer is set for the other too.
+// ours, keeps the note going. On a quiet (corked) stream the clip goes straight to where the
+// server reads next. While a clip sounds, the new one is written over the queued rest of the
+// old one from just past where the server reads, which is asked for first; the old clip fades
+// out under the new one there. Once a clip has played out the stream is corked, and nothing of
+// ours runs until the next start.
 //
-// The calling thread never waits for the server: it only takes the main loop's lock for a
-// moment, while connecting, the server's answers and its failures are handled on the main
-// loop's own thread. A connection that was lost is made again by the next start, which then
-// sounds as soon as the connection is up.
+//            start                  stream ready
+//   Disconnected ---> Connecting ------------------> Idle <-----------------+
+//        ^                                            | start:              |
+//        |                                            | write, uncork, ask  | drained:
+//        | failed, or no answer                       v                     | cork
+//        +------------------------------------- Asking <----> Playing -----+
+//                                          read position      start: ask
+//                                          (write any start)
+//
+// The calling thread never waits for the server: it takes the main loop's lock for a moment,
+// while the server's answers are handled on the main loop's own thread. A connection that was
+// lost is made again by the next start.
 #pragma once
 
 #include "vcl/linux/sound/AudioOutput.h"
-#include "vcl/linux/sound/PulseVoice.h"
-#include "vcl/linux/sound/StreamSettingsMirror.h"
+#include "vcl/linux/sound/ClipSplice.h"
 
-#include <array>
-#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <thread>
 
 struct pa_context;
+struct pa_stream;
 struct pa_threaded_mainloop;
+struct pa_mainloop_api;
+struct pa_time_event;
+struct timeval;
 
 namespace vcl::services {
 
-class PulseOutput : public AudioOutput {
+class PulseOutput final : public AudioOutput {
 public:
-    // onNoServer runs (on the main loop's thread) when the first attempt to connect finds no
-    // server at all, as on a machine with bare ALSA.
-    explicit PulseOutput(std::function<void()> onNoServer);
+    using Clock = std::chrono::steady_clock;
+
+    // Where the old clip still sounds, the new one is written this far past where the server
+    // reads by the time the write reaches it: room for the server's own delays.
+    static constexpr std::int64_t kCutMarginFrames = kSampleRate * 4 / 1000;
+    // The most a cut allows for the read position having moved on since the server reported
+    // it; a loaded machine's answers take a few milliseconds.
+    static constexpr std::chrono::microseconds kMostLate{100'000};
+    // A start from silence is looked at this long after it went out: a server that has not
+    // begun to play it has left the stream standing, and the start goes to a new stream.
+    static constexpr std::chrono::milliseconds kStallCheckDelay{150};
+    // A server that has not answered a start in this time is taken for frozen: the start is
+    // withdrawn, so that it cannot sound when the server goes on, and the connection dropped.
+    static constexpr std::chrono::milliseconds kAnswerLimit{1000};
+    // The first connection must be up within this, or the output is of no use here.
+    static constexpr std::chrono::milliseconds kFirstConnectLimit{3000};
+
+    // onUnusable runs (on the main loop's thread) when the first connection fails: no server,
+    // a server that refuses the program, or one that does not answer.
+    explicit PulseOutput(std::function<void()> onUnusable);
     ~PulseOutput() override;
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
 
-    void Open() override;
     bool Start(std::span<const Sample> clip) override;
-    const char* Describe() const override { return "pulse"; }
-
-    // True once the first attempt to connect found no server at all (a server that goes
-    // away later is waited for instead).
-    bool FoundNoServer() const { return foundNoServer_.load(std::memory_order_acquire); }
 
 private:
-    enum class State { Disconnected, Connecting, Ready };
+    enum class State { Disconnected, Connecting, Idle, Asking, Playing };
+    struct Request {
+        std::span<const Sample> clip;
+        Clock::time_point madeAt;
+        bool Fresh() const { return Clock::now() - madeAt <= kLateStartLimit; }
+    };
+    class LoopLock;
 
     static void OnContextState(pa_context* context, void* self);
+    static void OnStreamState(pa_stream* stream, void* self);
+    static void OnReadPosition(pa_stream* stream, int success, void* self);
+    static void OnDrained(pa_stream* stream, int success, void* self);
+    static void OnWatch(pa_mainloop_api* api, pa_time_event* event, const timeval* when,
+                        void* self);
+    static void OnStallCheck(pa_stream* stream, int success, void* self);
 
-    // All of these run with the main loop's lock held.
+    // Everything below runs with the main loop's lock held.
+    void AssertLocked() const;
     void Connect();
+    void CreateStream();
     void Disconnect();
-    bool Play(PulseVoice::Request request);
-    void NoServer();
+    void DropStream();
+    void Fail();
+    void Play(Request request);
+    void StartFromSilence(Request request);
+    void WriteOver(Request request, std::int64_t readFrame, std::int64_t lateFrames);
+    bool Write(const Splice& samples, std::optional<std::int64_t> at);
+    void AskReadPosition();
+    void DrainThenCork();
+    void GoIdle();
+    void Watch(Clock::time_point when);
+    void Unwatch();
+    void WithdrawStart();
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
     State state_ = State::Disconnected;
-    int attempts_ = 0;
-    // A start asked for while connecting, played once the connection is up if still fresh.
-    std::optional<PulseVoice::Request> waiting_;
-    std::array<PulseVoice, 2> voices_;
-    StreamSettingsMirror mirror_{[this](std::size_t n) { return voices_[n].Index(); }};
-    // The voice that was given the newest start.
-    std::size_t current_ = 0;
-    std::atomic<bool> foundNoServer_{false};
-    std::function<void()> onNoServer_;
+    std::thread::id lockedBy_;
+    bool everConnected_ = false;
+    bool unusable_ = false;
+    std::function<void()> onUnusable_;
+    // The newest start not yet written: waiting for the connection, or for a read position.
+    std::optional<Request> pending_;
+    // The read position asked for is where the last start from silence went.
+    bool landingUnknown_ = false;
+    // What was last written, and from which frame of the stream on: a cut fades it out. It
+    // views the clip rather than copying it, so a start costs no memory.
+    Splice queued_;
+    std::int64_t queuedAt_ = 0;
+    // The last start from silence, and how many writes had been made when it went out.
+    std::optional<Request> lastStart_;
+    std::uint64_t writes_ = 0;
+    std::uint64_t writesAtLastStart_ = 0;
+    // The drain in flight covers the writes made up to this count.
+    bool draining_ = false;
+    std::uint64_t drainedWrites_ = 0;
+    pa_time_event* watch_ = nullptr;
 };
 
 } // namespace vcl::services

@@ -1,56 +1,135 @@
 #include "vcl/linux/sound/SoundService.h"
 
 #include "vcl/linux/sound/Mp3Decoder.h"
-#include "vcl/linux/sound/SoundOutput.h"
 #include "vcl/linux/sound/WaveClip.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
 namespace vcl::services {
+namespace {
+
+// The drivers to try, in order: those the variable names (a comma-separated list), else all.
+std::vector<const AudioDriver*> WantedDrivers() {
+    const char* names = std::getenv(kAudioDriverVariable);
+    // A run that names one of SDL's own drivers asks for the output over SDL.
+    if (names == nullptr && std::getenv("SDL_AUDIODRIVER") != nullptr) {
+        names = "sdl";
+    }
+    std::vector<const AudioDriver*> wanted;
+    for (const AudioDriver& driver : AudioDrivers()) {
+        wanted.push_back(&driver);
+    }
+    if (names == nullptr) {
+        return wanted;
+    }
+    std::vector<const AudioDriver*> named;
+    for (std::string_view list = names; !list.empty();) {
+        const std::string_view name = list.substr(0, list.find(','));
+        list.remove_prefix(std::min(list.size(), name.size() + 1));
+        for (const AudioDriver* driver : wanted) {
+            if (name == driver->name) {
+                named.push_back(driver);
+            }
+        }
+    }
+    return named;
+}
+
+} // namespace
 
 SoundService& SoundService::Instance() {
     static SoundService service;
     return service;
 }
 
-SoundService::SoundService() : output_(std::make_unique<SoundOutput>()) {}
+SoundService::~SoundService() {
+    if (worker_.joinable()) {
+        worker_.request_stop();
+        outputUnusable_ = true;
+        outputUnusable_.notify_all();
+        worker_.join();
+    }
+}
 
-SoundService::~SoundService() = default;
+void SoundService::WarmUp(std::vector<std::span<const std::uint8_t>> clips) {
+    const std::lock_guard lock(mutex_);
+    if (!worker_.joinable()) {
+        worker_ =
+            std::jthread([this](std::stop_token stop, auto clips) { Work(stop, std::move(clips)); },
+                         std::move(clips));
+    }
+}
 
 bool SoundService::Play(const std::uint8_t* wave, std::size_t size) {
     const std::lock_guard lock(mutex_);
-    const auto clip = DecodedClip(wave, size);
-    return !clip.empty() && output_->Start(clip);
+    if (outputUnusable_.exchange(false) || (!output_ && nextDriver_ == 0)) {
+        OpenNextOutput();
+    }
+    const auto clip = DecodedClip({wave, size});
+    return !clip.empty() && output_ && output_->Start(clip);
 }
 
-void SoundService::Prepare() {
-    const std::lock_guard lock(mutex_);
-    output_->Open();
+void SoundService::Work(std::stop_token stop, std::vector<std::span<const std::uint8_t>> clips) {
+    std::unique_lock lock(mutex_);
+    if (!output_ && nextDriver_ == 0) {
+        OpenNextOutput();
+    }
+    for (const auto clip : clips) {
+        // A press may come in between two clips.
+        lock.unlock();
+        lock.lock();
+        DecodedClip(clip);
+    }
+    // An output that finds it cannot play here is replaced at once, before a press needs it.
+    // It says so from its own thread, holding its own lock, so it only sets the flag.
+    for (;;) {
+        lock.unlock();
+        outputUnusable_.wait(false);
+        if (stop.stop_requested()) {
+            return;
+        }
+        lock.lock();
+        if (outputUnusable_.exchange(false)) {
+            OpenNextOutput();
+        }
+    }
 }
 
-bool SoundService::Preload(const std::uint8_t* wave, std::size_t size) {
-    const std::lock_guard lock(mutex_);
-    return !DecodedClip(wave, size).empty();
-}
-
-const char* SoundService::OutputName() const {
-    return output_->Describe();
+void SoundService::OpenNextOutput() {
+    output_.reset();
+    if (nextDriver_ == 0) {
+        drivers_ = WantedDrivers();
+    }
+    while (nextDriver_ < drivers_.size()) {
+        const AudioDriver& driver = *drivers_[nextDriver_++];
+        if (driver.available()) {
+            output_ = driver.open([this] {
+                outputUnusable_ = true;
+                outputUnusable_.notify_all();
+            });
+            return;
+        }
+    }
 }
 
 // The decoded content of a clip, cached; empty when the data is not a playable clip.
-std::span<const Sample> SoundService::DecodedClip(const std::uint8_t* wave, std::size_t size) {
-    if (wave == nullptr) {
+std::span<const Sample> SoundService::DecodedClip(std::span<const std::uint8_t> wave) {
+    if (wave.data() == nullptr) {
         return {};
     }
-    const auto key = std::make_pair(wave, size);
+    const auto key = std::make_pair(wave.data(), wave.size());
     if (const auto found = clips_.find(key); found != clips_.end()) {
         return found->second;
     }
-    const WaveClip clip = WaveClip::Parse({wave, size});
-    // The output runs at 44.1 kHz; other rates would play at the wrong pitch.
-    if (!clip.IsValid() || clip.Format().samplesPerSecond != AudioOutput::kSampleRate) {
+    const auto clip = WaveClip::Parse(wave);
+    // The output runs at the clips' one rate; others would play at the wrong pitch.
+    if (!clip || clip->format.samplesPerSecond != kSampleRate) {
         return {};
     }
     auto samples =
-        Mp3Decoder::Decode(clip.MpegData(), clip.Format().samplesPerSecond, clip.Format().channels);
+        Mp3Decoder::Decode(clip->mpegData, clip->format.samplesPerSecond, clip->format.channels);
     if (!samples) {
         return {};
     }

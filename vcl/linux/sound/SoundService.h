@@ -1,47 +1,55 @@
-// Plays the program's note clips: RIFF WAVE data holding MPEG Layer-3 audio, one at a time.
+// Plays the program's note clips (RIFF WAVE files holding MPEG Layer-3 audio), one at a time,
+// through the first output of the driver table that can play here.
 #pragma once
 
-#include "vcl/linux/sound/Sample.h"
+#include "vcl/linux/sound/AudioOutput.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace vcl::services {
 
-class AudioOutput;
-
 class SoundService {
 public:
     static SoundService& Instance();
+
+    // Gets ready on a thread of its own: opens the output and decodes the clips, so that no
+    // press waits for a server, a device or a decoder. Play works without it.
+    void WarmUp(std::vector<std::span<const std::uint8_t>> clips);
     // Starts the clip from its first sample of content, cutting off the clip still sounding;
     // returns at once. False when the data is not a playable clip, or when the output is not
     // ready for it (the clip then still sounds if the output gets ready at once).
     // The bytes must stay valid for the life of the process (they are module resources),
-    // so decoded audio may be cached by address and size.
+    // so decoded audio is cached by address and size.
     bool Play(const std::uint8_t* wave, std::size_t size);
-    // Starts connecting the output in advance, without waiting (the program calls this once
-    // its window is up). Play works without it.
-    void Prepare();
-    // Decodes a clip ahead of its first Play, so that press costs no decoding either;
-    // false when the data is not a playable clip. Needs no output.
-    bool Preload(const std::uint8_t* wave, std::size_t size);
-    // What the sound goes to, for diagnostics.
-    const char* OutputName() const;
 
 private:
-    SoundService();
+    SoundService() = default;
     ~SoundService();
-    std::span<const Sample> DecodedClip(const std::uint8_t* wave, std::size_t size);
+
+    // With the mutex held.
+    std::span<const Sample> DecodedClip(std::span<const std::uint8_t> wave);
+    void OpenNextOutput();
+    void Work(std::stop_token stop, std::vector<std::span<const std::uint8_t>> clips);
 
     std::mutex mutex_;
     std::map<std::pair<const std::uint8_t*, std::size_t>, std::vector<Sample>> clips_;
     std::unique_ptr<AudioOutput> output_;
+    // The drivers to try, and the next of them.
+    std::vector<const AudioDriver*> drivers_;
+    std::size_t nextDriver_ = 0;
+    // Set by an output that cannot play here: the next one is opened in its place.
+    std::atomic<bool> outputUnusable_{false};
+    // Last member: it stops and joins before the rest goes away.
+    std::jthread worker_;
 };
 
 } // namespace vcl::services

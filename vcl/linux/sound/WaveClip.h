@@ -1,5 +1,5 @@
-// Reader of a RIFF WAVE file that carries MPEG Layer-3 audio (format tag 0x0055).
-// It checks the file against its own sizes and never reads outside the given bytes.
+// Reader of the clips' container: a RIFF WAVE file that carries MPEG Layer-3 audio (format tag
+// 0x0055). It checks the file against its own sizes and never reads outside the given bytes.
 #pragma once
 
 #include <cstddef>
@@ -8,27 +8,6 @@
 #include <span>
 
 namespace vcl::services {
-
-enum class WaveError {
-    None,
-    TooShort,
-    NotRiff,
-    RiffSizeMismatch,
-    NotWave,
-    ChunkPastEnd,
-    DuplicateChunk,
-    MissingFormat,
-    FormatTooShort,
-    NotMpegLayer3,
-    BadChannelCount,
-    BadSampleRate,
-    BadMpegExtra,
-    FactTooShort,
-    MissingData,
-    EmptyData,
-};
-
-const char* ToString(WaveError error);
 
 // The fields of the MPEG Layer-3 wave format record.
 struct Mp3WaveFormat {
@@ -43,25 +22,13 @@ struct Mp3WaveFormat {
     std::uint16_t codecDelay = 0;
 };
 
-class WaveClip {
-public:
-    // Validates the bytes; the result refers into them, so they must outlive it.
-    static WaveClip Parse(std::span<const std::uint8_t> bytes);
+struct WaveClip {
+    Mp3WaveFormat format;
+    // Refers into the parsed bytes, which must outlive it.
+    std::span<const std::uint8_t> mpegData;
 
-    bool IsValid() const { return error_ == WaveError::None; }
-    WaveError Error() const { return error_; }
-    const Mp3WaveFormat& Format() const { return format_; }
-    std::span<const std::uint8_t> MpegData() const { return mpegData_; }
-    // Sample count of the fact chunk, when the file has one.
-    std::optional<std::uint32_t> SampleCount() const { return sampleCount_; }
-
-private:
-    explicit WaveClip(WaveError error) : error_(error) {}
-
-    WaveError error_;
-    Mp3WaveFormat format_;
-    std::span<const std::uint8_t> mpegData_;
-    std::optional<std::uint32_t> sampleCount_;
+    // Nothing when the bytes are not a well-formed clip of this kind.
+    static std::optional<WaveClip> Parse(std::span<const std::uint8_t> bytes);
 };
 
 } // namespace vcl::services

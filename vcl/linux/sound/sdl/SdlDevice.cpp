@@ -1,11 +1,11 @@
 #include "vcl/linux/sound/sdl/SdlDevice.h"
 
-#include "vcl/linux/sound/AudioOutput.h"
+#include "vcl/linux/sound/ClipFormat.h"
 #include "vcl/linux/sound/sdl/QuietAlsa.h"
 
 namespace vcl::services {
 
-SdlDevice::SdlDevice() : mixer_(AudioOutput::kFadeFrames) {}
+SdlDevice::SdlDevice() : mixer_(kFadeFrames) {}
 
 SdlDevice::~SdlDevice() {
     Close();
@@ -28,9 +28,9 @@ bool SdlDevice::Open() {
     SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
 
     SDL_AudioSpec wanted{};
-    wanted.freq = AudioOutput::kSampleRate;
+    wanted.freq = kSampleRate;
     wanted.format = AUDIO_F32SYS;
-    wanted.channels = 1;
+    wanted.channels = kChannels;
     wanted.samples = kPeriodFrames;
     wanted.callback = &SdlDevice::FillBuffer;
     wanted.userdata = this;
@@ -54,7 +54,7 @@ void SdlDevice::Close() {
     }
     SDL_CloseAudioDevice(device_);
     device_ = 0;
-    mixer_ = VoiceMixer(AudioOutput::kFadeFrames);
+    mixer_ = VoiceMixer(kFadeFrames);
     // Quitting the subsystem lets the next open find a device that came back.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -63,11 +63,6 @@ void SdlDevice::Start(std::span<const Sample> clip) {
     SDL_LockAudioDevice(device_);
     mixer_.Start(clip);
     SDL_UnlockAudioDevice(device_);
-}
-
-const char* SdlDevice::Driver() const {
-    const char* driver = device_ != 0 ? SDL_GetCurrentAudioDriver() : nullptr;
-    return driver != nullptr ? driver : "none";
 }
 
 void SdlDevice::ThreadEnds() {

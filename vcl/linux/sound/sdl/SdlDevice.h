@@ -22,7 +22,6 @@ public:
     bool IsLost() override;
     void Close() override;
     void Start(std::span<const Sample> clip) override;
-    const char* Driver() const override;
     void ThreadEnds() override;
 
 private:

@@ -3,7 +3,7 @@
 // Not thread-safe: the owner serialises Start with Render.
 #pragma once
 
-#include "vcl/linux/sound/Sample.h"
+#include "vcl/linux/sound/ClipFormat.h"
 
 #include <cstddef>
 #include <optional>
@@ -20,7 +20,6 @@ public:
     void Start(std::span<const Sample> clip) { pending_ = clip; }
     // Fills the block; true when a queued clip began with it.
     bool Render(std::span<float> out);
-    bool IsSounding() const { return pending_ || current_.Remaining() > 0; }
 
 private:
     struct Voice {

@@ -1,9 +1,10 @@
-// The samples clips are held and played as: 16 bits, the precision the clips were made at.
-// Against floats this halves the decoded clips in memory and what each start hands to the
-// sound server's shared memory.
+// The one format the sound code holds and plays clips in: 44.1 kHz, one channel, 16-bit
+// samples, the precision the clips were made at. Against floats this halves the decoded clips
+// in memory and what each start hands to the sound server.
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -11,6 +12,12 @@
 namespace vcl::services {
 
 using Sample = std::int16_t;
+
+inline constexpr int kSampleRate = 44100;
+inline constexpr int kChannels = 1;
+inline constexpr std::size_t kFrameBytes = sizeof(Sample) * kChannels;
+// A new clip fades the old one out over this many frames (4 ms), so the cut does not click.
+inline constexpr std::size_t kFadeFrames = kSampleRate * 4 / 1000;
 
 inline constexpr float kSampleScale = 32768.0f;
 

@@ -1,0 +1,35 @@
+#include "vcl/linux/sound/AudioOutput.h"
+#include "vcl/linux/sound/FallbackOutput.h"
+#include "vcl/linux/sound/PulseLibrary.h"
+#include "vcl/linux/sound/PulseOutput.h"
+
+#include <array>
+
+namespace vcl::services {
+namespace {
+
+constexpr std::array kDrivers = {
+    AudioDriver{
+        "pulse",
+        [] { return PulseLibrary::Get() != nullptr; },
+        [](std::function<void()> onUnusable) -> std::unique_ptr<AudioOutput> {
+            return std::make_unique<PulseOutput>(std::move(onUnusable));
+        },
+    },
+    // Its device module is loaded on the output's own thread, so it is always worth a try.
+    AudioDriver{
+        "sdl",
+        [] { return true; },
+        [](std::function<void()>) -> std::unique_ptr<AudioOutput> {
+            return std::make_unique<FallbackOutput>();
+        },
+    },
+};
+
+} // namespace
+
+std::span<const AudioDriver> AudioDrivers() {
+    return kDrivers;
+}
+
+} // namespace vcl::services

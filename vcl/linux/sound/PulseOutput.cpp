@@ -156,19 +156,22 @@ void PulseOutput::CreateStream() {
     state_ = State::Connecting;
     Pulse().pa_stream_set_state_callback(stream_, &PulseOutput::OnStreamState, this);
     // The buffer holds a whole clip; playback begins as soon as a millisecond of it is there.
-    // Early requests keep the server from waiting for the buffer to fill before it plays.
+    // The server asks for more each time the stream has played a request's worth: a request
+    // as large as half a clip keeps it from asking more than a few times a clip. Asked to
+    // adjust the latency, the server keeps (tlength - 2 minreq) / 2 in its own buffer, and
+    // PipeWire runs its graph at a cycle of that size while the stream plays: 6 ms gives 256
+    // frames at 44.1 and 48 kHz. At 5 ms a 44.1 kHz graph drops to 128 frames (2.9 ms), whose
+    // cycles a machine without real-time scheduling often misses; more delays every start.
+    constexpr std::chrono::milliseconds kRequest{500};
+    constexpr std::chrono::milliseconds kServerLatency{6};
     pa_buffer_attr attributes{};
     attributes.maxlength = Bytes(std::chrono::milliseconds(2000));
-    attributes.tlength = attributes.maxlength;
+    attributes.tlength = Bytes(2 * kRequest + 2 * kServerLatency);
     attributes.prebuf = Bytes(std::chrono::milliseconds(1));
-    // PipeWire runs its whole graph at a cycle derived from the request size while a clip
-    // plays: 6 ms gives 256 frames at 44.1 and 48 kHz. At 5 ms a 44.1 kHz graph drops to 128
-    // frames (2.9 ms), whose cycles a machine without real-time scheduling often misses,
-    // turning bits of the note into silence; a larger request delays every start by a cycle.
-    attributes.minreq = Bytes(std::chrono::milliseconds(6));
+    attributes.minreq = Bytes(kRequest);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_EARLY_REQUESTS);
+        static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
     if (Pulse().pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) <
         0) {
         Fail();
@@ -464,13 +467,14 @@ void PulseOutput::OnStallCheck(pa_stream* stream, int success, void* self) {
     output.CreateStream();
 }
 
-// A frozen server would play the start when it goes on, however late: it is stopped and
-// dropped behind the start, in the order the server will read them, and the connection with
-// it. The next start connects again.
+// A frozen server would play the start when it goes on, however late. Behind the start, in
+// the order the server will read them, its samples are dropped and the stream stopped; then
+// the connection goes too, and the next start connects again. A server that goes on under a
+// heavy load may still play the start's first moments before it reads the drop.
 void PulseOutput::WithdrawStart() {
     AssertLocked();
-    Forget(Pulse().pa_stream_cork(stream_, 1, nullptr, nullptr));
     Forget(Pulse().pa_stream_flush(stream_, nullptr, nullptr));
+    Forget(Pulse().pa_stream_cork(stream_, 1, nullptr, nullptr));
     Disconnect();
 }
 

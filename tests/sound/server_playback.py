@@ -395,6 +395,27 @@ class Idle(ServerTest):
         self.assertLessEqual(after_clip, self.MOST_WAKEUPS)
 
 
+    def test_while_nothing_sounds_the_sink_may_suspend(self):
+        # A desktop's server suspends a sink nothing plays to after a few seconds (PulseAudio
+        # with its default module-suspend-on-idle, PipeWire's session manager); the program's
+        # stream, connected but quiet, must not keep it running.
+        if SERVER is PulseServer:
+            loaded = self.server.pactl("load-module", "module-suspend-on-idle", "timeout=2")
+            self.assertEqual(loaded.returncode, 0, loaded.stderr)
+        driver = self.driver()
+        driver.press(3)
+        self.wait_until_clip_ended(3)
+        self.assertEqual(len(Mixer.streams(self)), 1, "the program is still connected")
+        deadline = time.monotonic() + 15
+        while True:
+            sinks = self.server.pactl("list", "short", "sinks").stdout
+            if "SUSPENDED" in sinks:
+                break
+            if time.monotonic() > deadline:
+                self.fail(f"the sink did not suspend: {sinks}")
+            time.sleep(0.25)
+
+
 class Mixer(ServerTest):
     # The notes play on one stream of the service's: the desktop's mixer shows one entry for the
     # program, idle and after cuts, and what the user sets there holds for every later note.

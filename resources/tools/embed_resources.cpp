@@ -634,7 +634,6 @@ int main(int argc, char** argv) {
     out << "};\n"
         << "const vcl::services::Module kModule = {kEntries, " << entries.size() << "};\n"
         << "} // namespace\n\n"
-        << "const vcl::services::Module& vcl::services::ProgramModule() { return kModule; }\n"
         << "HINSTANCE HInstance = "
            "reinterpret_cast<HINSTANCE>(const_cast<vcl::services::Module*>(&kModule));\n";
 

@@ -26,8 +26,4 @@ struct Module {
     std::size_t count;
 };
 
-// The program's own module, as HInstance refers to it; callable before the program's static
-// data has been set up, so the layer's services can look at it from their own start-up.
-const Module& ProgramModule();
-
 } // namespace vcl::services

@@ -2,6 +2,7 @@
 #include "vcl/MMSystem.h"
 #include "vcl/Resources.h"
 #include "vcl/linux/ModuleResources.h"
+#include "vcl/linux/StartupTasks.h"
 #include "vcl/linux/sound/SoundService.h"
 
 #include <string_view>
@@ -9,19 +10,20 @@
 namespace vcl::services {
 namespace {
 
-// The sound service warms up with the program: it opens its output and decodes the program's
-// clips on a thread of its own while the window comes up, so that no press waits for them.
-const bool kWarmingUp = [] {
-    std::vector<std::span<const std::uint8_t>> clips;
-    const Module& module = ProgramModule();
-    for (const ResourceEntry& entry : std::span(module.entries, module.count)) {
-        if (entry.type.name != nullptr && std::string_view(entry.type.name) == "WAVE") {
-            clips.emplace_back(entry.data, entry.size);
-        }
-    }
-    SoundService::Instance().WarmUp(std::move(clips));
-    return true;
-}();
+// The sound service gets ready once the window is up: on a thread of its own it decodes the
+// program's clips and opens its output, so that no press waits for them.
+const bool kWarmsUp =
+    (RunAfterFirstPaint([] {
+         std::vector<std::span<const std::uint8_t>> clips;
+         const auto& module = *reinterpret_cast<const Module*>(HInstance);
+         for (const ResourceEntry& entry : std::span(module.entries, module.count)) {
+             if (entry.type.name != nullptr && std::string_view(entry.type.name) == "WAVE") {
+                 clips.emplace_back(entry.data, entry.size);
+             }
+         }
+         SoundService::Instance().WarmUp(std::move(clips));
+     }),
+     true);
 
 } // namespace
 } // namespace vcl::services

@@ -2,12 +2,14 @@
 // program's WinMain as the platform would.
 #include "vcl/Forms.h"
 #include "vcl/WinTypes.h"
+#include "vcl/linux/StartupTasks.h"
 #include "vcl/qt/DisplayCheck.h"
 #include "vcl/qt/QtConversions.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmapCache>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 
@@ -16,6 +18,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 namespace {
 
 constexpr int kPixmapCacheKilobytes = 0;
+
+// Runs the layer's start-up tasks once the first window has been painted: the window does not
+// wait for them, and what they get ready is ready before the first press.
+class StartupTasksAfterFirstPaint : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, [] { vcl::services::RunStartupTasks(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool done_ = false;
+};
 
 } // namespace
 
@@ -39,6 +58,8 @@ int main(int argc, char** argv) {
     // without it.
     QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
     vcl::TApplication application;
+    StartupTasksAfterFirstPaint startupTasks;
+    qtApp.installEventFilter(&startupTasks);
     try {
         char noArguments[] = "";
         // The desktop gives a program no show command here: its windows open normal.

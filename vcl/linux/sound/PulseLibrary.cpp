@@ -26,8 +26,10 @@ std::unique_ptr<PulseLibrary> Load() {
 } // namespace
 
 const PulseLibrary* PulseLibrary::Get() {
-    static const std::unique_ptr<PulseLibrary> pulse = Load();
-    return pulse.get();
+    // Never freed: outputs that outlive any other static object of the program (the sound
+    // service's, say) still reach the library while they close.
+    static const PulseLibrary* const pulse = Load().release();
+    return pulse;
 }
 
 } // namespace vcl::services

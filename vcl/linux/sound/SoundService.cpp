@@ -37,6 +37,25 @@ std::vector<const AudioDriver*> WantedDrivers() {
     return named;
 }
 
+// The content of a clip at the output's rate, from its first sample of content; empty when
+// the data is not a playable clip.
+std::vector<Sample> Decode(std::span<const std::uint8_t> wave) {
+    const auto clip = WaveClip::Parse(wave);
+    // The output runs at the clips' one rate; others would play at the wrong pitch.
+    if (!clip || clip->format.samplesPerSecond != kSampleRate) {
+        return {};
+    }
+    auto samples =
+        Mp3Decoder::Decode(clip->mpegData, clip->format.samplesPerSecond, clip->format.channels);
+    if (!samples) {
+        return {};
+    }
+    // Playback begins with the content, not with the codec's lead-in before it.
+    samples->erase(samples->begin(), samples->begin() + static_cast<std::ptrdiff_t>(
+                                                            Mp3Decoder::LeadInLength(*samples)));
+    return ToSamples(*samples);
+}
+
 } // namespace
 
 SoundService& SoundService::Instance() {
@@ -63,24 +82,21 @@ void SoundService::WarmUp(std::vector<std::span<const std::uint8_t>> clips) {
 }
 
 bool SoundService::Play(const std::uint8_t* wave, std::size_t size) {
+    const auto clip = DecodedClip({wave, size});
     const std::lock_guard lock(mutex_);
     if (outputUnusable_.exchange(false) || (!output_ && nextDriver_ == 0)) {
         OpenNextOutput();
     }
-    const auto clip = DecodedClip({wave, size});
     return !clip.empty() && output_ && output_->Start(clip);
 }
 
 void SoundService::Work(std::stop_token stop, std::vector<std::span<const std::uint8_t>> clips) {
+    for (const auto clip : clips) {
+        DecodedClip(clip);
+    }
     std::unique_lock lock(mutex_);
     if (!output_ && nextDriver_ == 0) {
         OpenNextOutput();
-    }
-    for (const auto clip : clips) {
-        // A press may come in between two clips.
-        lock.unlock();
-        lock.lock();
-        DecodedClip(clip);
     }
     // An output that finds it cannot play here is replaced at once, before a press needs it.
     // It says so from its own thread, holding its own lock, so it only sets the flag.
@@ -114,32 +130,26 @@ void SoundService::OpenNextOutput() {
     }
 }
 
-// The decoded content of a clip, cached; empty when the data is not a playable clip.
+// The decoded content of a clip, cached; empty when the data is not a playable clip. The
+// decoding itself runs without the mutex, so that a press never waits for a clip it does not
+// play.
 std::span<const Sample> SoundService::DecodedClip(std::span<const std::uint8_t> wave) {
     if (wave.data() == nullptr) {
         return {};
     }
     const auto key = std::make_pair(wave.data(), wave.size());
-    if (const auto found = clips_.find(key); found != clips_.end()) {
-        return found->second;
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = clips_.find(key); found != clips_.end()) {
+            return found->second;
+        }
     }
-    const auto clip = WaveClip::Parse(wave);
-    // The output runs at the clips' one rate; others would play at the wrong pitch.
-    if (!clip || clip->format.samplesPerSecond != kSampleRate) {
+    std::vector<Sample> samples = Decode(wave);
+    if (samples.empty()) {
         return {};
     }
-    auto samples =
-        Mp3Decoder::Decode(clip->mpegData, clip->format.samplesPerSecond, clip->format.channels);
-    if (!samples) {
-        return {};
-    }
-    // Playback begins with the content, not with the codec's lead-in before it.
-    samples->erase(samples->begin(), samples->begin() + static_cast<std::ptrdiff_t>(
-                                                            Mp3Decoder::LeadInLength(*samples)));
-    if (samples->empty()) {
-        return {};
-    }
-    return clips_.emplace(key, ToSamples(*samples)).first->second;
+    const std::lock_guard lock(mutex_);
+    return clips_.try_emplace(key, std::move(samples)).first->second;
 }
 
 } // namespace vcl::services

@@ -35,8 +35,8 @@ private:
     SoundService() = default;
     ~SoundService();
 
-    // With the mutex held.
     std::span<const Sample> DecodedClip(std::span<const std::uint8_t> wave);
+    // With the mutex held.
     void OpenNextOutput();
     void Work(std::stop_token stop, std::vector<std::span<const std::uint8_t>> clips);
 

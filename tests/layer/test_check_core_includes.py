@@ -32,7 +32,7 @@ class ToolkitOfTest(unittest.TestCase):
             ("/usr/include/X11/Xlib.h", "X11"),
             ("/src/tonella/vcl/qt/FormWindow.h", "the backend in vcl/qt/"),
             ("/src/tonella/vcl/qt/sub/Any.h", "the backend in vcl/qt/"),
-            ("/src/tonella/vcl/linux/PrepareSound.h", "the Linux services in vcl/linux/"),
+            ("/src/tonella/vcl/linux/StartupTasks.h", "the Linux services in vcl/linux/"),
             ("/src/tonella/vcl/linux/sound/WaveClip.h", "the Linux services in vcl/linux/"),
             ("/src/tonella/vcl/linux/sound/MMSystem.h", "the Linux services in vcl/linux/"),
             ("/src/tonella/vcl/linux/MMSystem.h", None),

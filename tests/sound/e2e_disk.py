@@ -7,6 +7,7 @@ usage: e2e_disk.py first-sample|cut|no-device|refusing-server DRIVER CLIP1.wav .
 import os
 import re
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -142,11 +143,11 @@ def no_device(driver, clips, work):
 
 def refusing_server(driver, clips, work):
     """Where the sound server cannot be used at all, the fallback plays: a socket with no
-    server, a server that hangs up on the program (as on a bad cookie), and one that never
+    server, a server that denies the program access (as on a bad cookie), and one that never
     answers."""
     output = os.path.join(work, "out.raw")
     reference = clip_match.played_content(clips[1])
-    for name, answer in (("no server", None), ("a server that hangs up", "close"),
+    for name, answer in (("no server", None), ("a server that denies access", "deny"),
                          ("a server that never answers", "silence")):
         path = os.path.join(work, f"server-{answer}")
         listener = None
@@ -154,13 +155,15 @@ def refusing_server(driver, clips, work):
             listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             listener.bind(path)
             listener.listen(8)
-            if answer == "close":
-                threading.Thread(target=hang_up, args=(listener,), daemon=True).start()
+            if answer == "deny":
+                threading.Thread(target=deny_access, args=(listener,), daemon=True).start()
         try:
             env = {"TONELLA_AUDIO_DRIVER": "pulse,sdl", "PULSE_SERVER": f"unix:{path}",
                    **disk_env(output)}
-            # The second start comes after the service has given up on the server.
-            starts, _ = run_driver(driver, clips, ["1@0", "2@5000"], env, prepare=True)
+            # The second start comes after the service has given up on the server: at once
+            # where the server says no, after the wait for an answer where it says nothing.
+            second = "2@5000" if answer == "silence" else "2@1000"
+            starts, _ = run_driver(driver, clips, ["1@0", second], env, prepare=True)
         finally:
             if listener is not None:
                 listener.close()
@@ -171,12 +174,28 @@ def refusing_server(driver, clips, work):
         os.remove(output)
 
 
-def hang_up(listener):
+def deny_access(listener):
+    """Answers each client's first packet (its authentication) with the native protocol's
+    error reply "access denied", as a server does for a bad cookie."""
+    connections = []
     while True:
         try:
             connection, _ = listener.accept()
         except OSError:
-            return
+            break
+        connections.append(connection)
+        # A packet: five 32-bit big-endian words (length, channel, offset, flags), then a tag
+        # structure whose first two entries are the command and the tag, each 'L' and a word.
+        header = connection.recv(20, socket.MSG_WAITALL)
+        if len(header) < 20:
+            continue
+        body = connection.recv(struct.unpack(">I", header[:4])[0], socket.MSG_WAITALL)
+        tag = struct.unpack(">I", body[6:10])[0]
+        error, access = 0, 1
+        reply = b"L" + struct.pack(">I", error) + b"L" + struct.pack(">I", tag) + \
+            b"L" + struct.pack(">I", access)
+        connection.sendall(struct.pack(">IIIII", len(reply), 0xFFFFFFFF, 0, 0, 0) + reply)
+    for connection in connections:
         connection.close()
 
 

@@ -135,7 +135,8 @@ void PulseOutput::OnContextState(pa_context* context, void* self) {
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        output.Fail();
+        // A server that went away while connecting may be back for the next start.
+        output.Fail(Pulse().pa_context_errno(context) == PA_ERR_CONNECTIONTERMINATED);
         break;
     default:
         break;
@@ -201,11 +202,12 @@ void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
 }
 
 // The connection is gone, or never came up. A first connection that fails tells that the
-// output is of no use here; a later one is made again by the next start.
-void PulseOutput::Fail() {
+// output is of no use here (no server, one that refuses the program or never answers), unless
+// the server went away meanwhile; otherwise the next start connects again.
+void PulseOutput::Fail(bool serverWentAway) {
     AssertLocked();
     Disconnect();
-    if (!everConnected_ && !std::exchange(unusable_, true)) {
+    if (!everConnected_ && !serverWentAway && !std::exchange(unusable_, true)) {
         onUnusable_();
     }
 }

@@ -60,7 +60,7 @@ public:
     static constexpr std::chrono::milliseconds kFirstConnectLimit{3000};
 
     // onUnusable runs (on the main loop's thread) when the first connection fails: no server,
-    // a server that refuses the program, or one that does not answer.
+    // a server that refuses the program, or one that does not answer in time.
     explicit PulseOutput(std::function<void()> onUnusable);
     ~PulseOutput() override;
     PulseOutput(const PulseOutput&) = delete;
@@ -91,7 +91,7 @@ private:
     void CreateStream();
     void Disconnect();
     void DropStream();
-    void Fail();
+    void Fail(bool serverWentAway = false);
     void Play(Request request);
     void StartFromSilence(Request request);
     void WriteOver(Request request, std::int64_t readFrame, std::int64_t lateFrames);

@@ -3,7 +3,8 @@
 #include "vcl/linux/sound/PulseLibrary.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace vcl::services {
@@ -68,9 +69,12 @@ PulseOutput::~PulseOutput() {
     Pulse().pa_threaded_mainloop_free(loop_);
 }
 
+// Checked in every build: a call without the lock would corrupt libpulse's state silently.
 void PulseOutput::AssertLocked() const {
-    assert(lockedBy_ == std::this_thread::get_id() ||
-           Pulse().pa_threaded_mainloop_in_thread(loop_));
+    if (!Pulse().pa_threaded_mainloop_in_thread(loop_) && lockedBy_ != std::this_thread::get_id()) {
+        std::fputs("sound output: libpulse called without its main loop's lock\n", stderr);
+        std::abort();
+    }
 }
 
 bool PulseOutput::Start(std::span<const Sample> clip) {

@@ -12,18 +12,18 @@ namespace {
 
 // The sound service gets ready once the window is up: on a thread of its own it decodes the
 // program's clips and opens its output, so that no press waits for them.
-const bool kWarmsUp =
-    (RunAfterFirstPaint([] {
-         std::vector<std::span<const std::uint8_t>> clips;
-         const auto& module = *reinterpret_cast<const Module*>(HInstance);
-         for (const ResourceEntry& entry : std::span(module.entries, module.count)) {
-             if (entry.type.name != nullptr && std::string_view(entry.type.name) == "WAVE") {
-                 clips.emplace_back(entry.data, entry.size);
-             }
-         }
-         SoundService::Instance().WarmUp(std::move(clips));
-     }),
-     true);
+void WarmUpSound() {
+    std::vector<std::span<const std::uint8_t>> clips;
+    const auto& module = *reinterpret_cast<const Module*>(HInstance);
+    for (const ResourceEntry& entry : std::span(module.entries, module.count)) {
+        if (entry.type.name != nullptr && std::string_view(entry.type.name) == "WAVE") {
+            clips.emplace_back(entry.data, entry.size);
+        }
+    }
+    SoundService::Instance().WarmUp(std::move(clips));
+}
+
+const bool kWarmsUp = (RunAfterFirstPaint(&WarmUpSound), true);
 
 } // namespace
 } // namespace vcl::services

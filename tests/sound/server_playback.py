@@ -20,7 +20,7 @@ import clip_match  # noqa: E402
 from child_processes import end_process  # noqa: E402
 from pipewire_server import PipeWireServer  # noqa: E402
 from pulse_server import PulseServer  # noqa: E402
-from sound_server import die_with_parent, exit_on_sigterm, stop_recording  # noqa: E402
+from sound_server import SINK, die_with_parent, exit_on_sigterm, stop_recording  # noqa: E402
 
 SERVERS = {"pulseaudio": PulseServer, "pipewire": PipeWireServer}
 SERVER = SERVERS[sys.argv.pop(1)]
@@ -475,16 +475,27 @@ class ServerTrouble(ServerTest):
 
     def test_a_start_made_while_the_server_is_frozen_does_not_sound_when_it_goes_on(self):
         # A note that comes seconds after its press is worse than none: the start is dropped.
+        # PulseAudio's null sink, once it goes on, renders the time it missed as fast as it
+        # can: the server's few milliseconds between taking the start and taking its
+        # withdrawal would become most of a clip of sound. A sound card's sink does not catch
+        # up; here the sink is held suspended over the freeze and let go a moment after it.
+        holds_sink = SERVER is PulseServer
         driver = self.driver()
         path = self.record()
         driver.press(1)
         self.wait_until_clip_ended(1)
+        if holds_sink:
+            self.suspend_sink(True)
         self.server.freeze()
         frozen = driver.press(2)
         self.assertLess(frozen["call_us"], self.CALL_LIMIT_US, "the call returned at once")
         time.sleep(self.FREEZE)
         self.server.thaw()
         time.sleep(1.0)
+        if holds_sink:
+            self.suspend_sink(False)
+            # Time for a start still standing to play whole before clip 3 could cut it.
+            time.sleep(2.0)
         driver.press(3)
         self.wait_until_clip_ended(3)
         recording = self.recording(path)
@@ -500,6 +511,10 @@ class ServerTrouble(ServerTest):
         print(f"\n  after the freeze, {heard * 1000:.0f} ms of sound before clip 3", end="")
         self.assertLess(heard, self.MOST_OF_A_STALE_START,
                         "the start made while the server was frozen sounded when it went on")
+
+    def suspend_sink(self, suspend):
+        done = self.server.pactl("suspend-sink", SINK, "1" if suspend else "0")
+        self.assertEqual(done.returncode, 0, done.stderr)
 
     def test_the_first_start_after_the_server_came_back_sounds(self):
         driver = self.driver()

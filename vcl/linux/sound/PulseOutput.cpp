@@ -473,14 +473,13 @@ void PulseOutput::OnStallCheck(pa_stream* stream, int success, void* self) {
     output.CreateStream();
 }
 
-// A frozen server would play the start when it goes on, however late. Behind the start, in
-// the order the server will read them, its samples are dropped and the stream stopped; then
-// the connection goes too, and the next start connects again. A server that goes on under a
-// heavy load may still play the start's first moments before it reads the drop.
+// A frozen server would play the start when it goes on, however late. The connection is
+// closed: what the server reads after the start is then the end of the connection, which ends
+// the stream with it (requests to flush or cork would only wait in libpulse's queue, and go
+// with the connection). The next start connects again. A server that goes on under a heavy
+// load may still play the start's first moments before it reads that end.
 void PulseOutput::WithdrawStart() {
     AssertLocked();
-    Forget(Pulse().pa_stream_flush(stream_, nullptr, nullptr));
-    Forget(Pulse().pa_stream_cork(stream_, 1, nullptr, nullptr));
     Disconnect();
 }
 

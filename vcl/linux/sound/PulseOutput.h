@@ -54,7 +54,7 @@ public:
     // begun to play it has left the stream standing, and the start goes to a new stream.
     static constexpr std::chrono::milliseconds kStallCheckDelay{150};
     // A server that has not answered a start in this time is taken for frozen: the start is
-    // withdrawn, so that it cannot sound when the server goes on, and the connection dropped.
+    // withdrawn with the connection, so that it cannot sound when the server goes on.
     static constexpr std::chrono::milliseconds kAnswerLimit{1000};
     // The first connection must be up within this, or the output is of no use here.
     static constexpr std::chrono::milliseconds kFirstConnectLimit{3000};

@@ -137,7 +137,9 @@ def no_device(driver, clips, work):
         check([s["result"] for s in starts] == ["0", "0"], f"{name}: the calls return false")
         slowest = max(int(s["call_us"]) for s in starts)
         check(slowest < 1_000_000, f"{name}: the calls return at once (slowest {slowest} us)")
-        check(result.stderr == "", f"{name}: nothing is printed ({result.stderr!r})")
+        check(result.stderr.splitlines() == [
+            "play_clips_driver: no sound: no sound server answers, and no sound device can be "
+            "opened"], f"{name}: one line says why, once ({result.stderr!r})")
     check(not os.path.exists(output), "no audio was written anywhere")
 
 

@@ -27,6 +27,8 @@ SERVER = SERVERS[sys.argv.pop(1)]
 DRIVER = sys.argv.pop(1)
 CLIP_PATHS = [sys.argv.pop(1) for _ in range(6)]
 RATE = 44100
+# The program's desktop id, which names its mixer entry.
+APP_ID = os.environ["TONELLA_APP_ID"]
 FADE = 4 * RATE // 1000
 # The service hands its decoder's samples to the server at 16 bits (as played_content has the
 # reference decoder's); a float sink at their own rate passes them on unchanged. The two decoders
@@ -445,6 +447,14 @@ class Mixer(ServerTest):
         self.assertEqual(after_cuts["index"], stream["index"], "the same entry")
         self.assertEqual(after_cuts["volume"]["mono"]["value_percent"], "30%",
                          "the volume set in the mixer holds")
+        # The entry names the program as its desktop entry does, with its icon, and a role
+        # that no server policy for music or event sounds lowers or mutes.
+        properties = after_cuts["properties"]
+        for name, value in (("application.id", APP_ID), ("application.icon_name", APP_ID),
+                            ("media.role", "production")):
+            self.assertEqual(properties.get(name), value, name)
+        _, err = driver.close()
+        self.assertNotIn("no sound", err, "nothing said while the server answers")
 
 
 class ServerTrouble(ServerTest):
@@ -524,14 +534,28 @@ class ServerTrouble(ServerTest):
         self.assert_sounded(self.recording(path), 1)
 
         # Whether the service has noticed the loss yet or not, the call returns at once.
+        # The first press that cannot sound says so, once for the whole outage.
         self.server.kill()
-        gone = driver.press(2)
-        self.assertLess(gone["call_us"], self.CALL_LIMIT_US)
+        for n in (2, 5):
+            gone = driver.press(n)
+            self.assertLess(gone["call_us"], self.CALL_LIMIT_US)
+            time.sleep(0.5)
         self.server.start()
         path = self.record()
         driver.press(4)
         self.wait_until_clip_ended(4)
         self.assert_sounded(self.recording(path), 4)
+        # A new outage is said again.
+        self.server.kill()
+        time.sleep(0.5)
+        driver.press(6)
+        time.sleep(0.5)
+        _, err = driver.close()
+        said = [line for line in err.splitlines() if "no sound" in line]
+        self.assertEqual(len(said), 2, f"one line per outage: {err!r}")
+        for line in said:
+            self.assertRegex(line, r"^play_clips_driver: no sound: the sound server cannot be "
+                                   r"reached \(.+\)$")
 
     def test_without_libpulse_the_fallback_plays(self):
         # Where libpulse cannot be loaded, no server can be spoken to through it: the output

@@ -12,16 +12,16 @@ constexpr std::array kDrivers = {
     AudioDriver{
         "pulse",
         [] { return PulseLibrary::Get() != nullptr; },
-        [](std::function<void()> onUnusable) -> std::unique_ptr<AudioOutput> {
-            return std::make_unique<PulseOutput>(std::move(onUnusable));
+        [](OutputListener& listener) -> std::unique_ptr<AudioOutput> {
+            return std::make_unique<PulseOutput>(listener);
         },
     },
     // Its device module is loaded on the output's own thread, so it is always worth a try.
     AudioDriver{
         "sdl",
         [] { return true; },
-        [](std::function<void()>) -> std::unique_ptr<AudioOutput> {
-            return std::make_unique<FallbackOutput>();
+        [](OutputListener& listener) -> std::unique_ptr<AudioOutput> {
+            return std::make_unique<FallbackOutput>(listener);
         },
     },
 };

@@ -5,7 +5,6 @@
 #include "vcl/linux/sound/ClipFormat.h"
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <span>
 
@@ -27,13 +26,27 @@ public:
     virtual bool Start(std::span<const Sample> clip) = 0;
 };
 
+// What an output tells the service that opened it, on any of the output's threads.
+class OutputListener {
+public:
+    // The output cannot play here at all (no server, one that refuses the program, no answer
+    // in time): the next driver is tried.
+    virtual void Unusable() = 0;
+    // A start went to the server or the device.
+    virtual void Sounded() = 0;
+    // A start could not sound; why names what is missing, for the user.
+    virtual void Silent(const char* why) = 0;
+
+protected:
+    ~OutputListener() = default;
+};
+
 // One entry of the driver table. An output begins getting ready (connecting, opening its
-// device) as soon as it is opened, without waiting for it. onUnusable runs, on any thread,
-// when the output finds that it cannot play here at all: the next driver is then tried.
+// device) as soon as it is opened, without waiting for it.
 struct AudioDriver {
     const char* name;
     bool (*available)();
-    std::unique_ptr<AudioOutput> (*open)(std::function<void()> onUnusable);
+    std::unique_ptr<AudioOutput> (*open)(OutputListener& listener);
 };
 
 // The drivers, in the order they are tried.

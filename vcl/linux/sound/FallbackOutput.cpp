@@ -4,7 +4,7 @@
 
 namespace vcl::services {
 
-FallbackOutput::FallbackOutput() {
+FallbackOutput::FallbackOutput(OutputListener& listener) : listener_(listener) {
     const std::lock_guard lock(mutex_);
     WantOpen();
 }
@@ -24,6 +24,7 @@ bool FallbackOutput::Start(std::span<const Sample> clip) {
     const std::lock_guard lock(mutex_);
     if (state_ == State::Open && !device_->IsLost()) {
         device_->Start(clip);
+        listener_.Sounded();
         return true;
     }
     request_ = Request{clip, std::chrono::steady_clock::now()};
@@ -61,6 +62,10 @@ void FallbackOutput::Work(std::stop_token stop) {
         if (opened && request_ &&
             std::chrono::steady_clock::now() - request_->madeAt <= kLateStartLimit) {
             device_->Start(request_->clip);
+            listener_.Sounded();
+        } else if (!opened && request_) {
+            // This output serves where no sound server answers.
+            listener_.Silent("no sound server answers, and no sound device can be opened");
         }
         request_.reset();
     }

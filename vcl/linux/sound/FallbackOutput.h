@@ -18,7 +18,7 @@ namespace vcl::services {
 
 class FallbackOutput : public AudioOutput {
 public:
-    FallbackOutput();
+    explicit FallbackOutput(OutputListener& listener);
     ~FallbackOutput() override;
     FallbackOutput(const FallbackOutput&) = delete;
     FallbackOutput& operator=(const FallbackOutput&) = delete;
@@ -37,6 +37,7 @@ private:
     void Work(std::stop_token stop);
     bool LoadDevice();
 
+    OutputListener& listener_;
     std::mutex mutex_;
     std::condition_variable_any wake_;
     State state_ = State::Closed;

@@ -28,15 +28,14 @@ namespace vcl::services {
     X(pa_stream_disconnect)                                                                        \
     X(pa_stream_drain)                                                                             \
     X(pa_stream_flush)                                                                             \
-    X(pa_stream_get_index)                                                                         \
     X(pa_stream_get_state)                                                                         \
     X(pa_stream_get_timing_info)                                                                   \
-    X(pa_stream_new)                                                                               \
-    X(pa_stream_set_buffer_attr)                                                                   \
+    X(pa_stream_new_with_proplist)                                                                 \
     X(pa_stream_set_state_callback)                                                                \
     X(pa_stream_unref)                                                                             \
     X(pa_stream_update_timing_info)                                                                \
     X(pa_stream_write)                                                                             \
+    X(pa_strerror)                                                                                 \
     X(pa_threaded_mainloop_free)                                                                   \
     X(pa_threaded_mainloop_get_api)                                                                \
     X(pa_threaded_mainloop_in_thread)                                                              \

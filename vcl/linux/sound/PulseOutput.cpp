@@ -5,10 +5,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace vcl::services {
 namespace {
+
+#ifdef TONELLA_DESKTOP_FILE_NAME
+constexpr const char* kDesktopId = TONELLA_DESKTOP_FILE_NAME;
+#else
+constexpr const char* kDesktopId = "tonella";
+#endif
 
 std::uint32_t Bytes(std::chrono::milliseconds time) {
     return static_cast<std::uint32_t>(time.count() * kSampleRate / 1000 * kFrameBytes);
@@ -44,14 +51,14 @@ private:
     PulseOutput& output_;
 };
 
-PulseOutput::PulseOutput(std::function<void()> onUnusable) : onUnusable_(std::move(onUnusable)) {
+PulseOutput::PulseOutput(OutputListener& listener) : listener_(listener) {
     loop_ = Pulse().pa_threaded_mainloop_new();
     if (loop_ != nullptr && Pulse().pa_threaded_mainloop_start(loop_) < 0) {
         Pulse().pa_threaded_mainloop_free(loop_);
         loop_ = nullptr;
     }
     if (loop_ == nullptr) {
-        onUnusable_();
+        listener_.Unusable();
         return;
     }
     const LoopLock lock(*this);
@@ -110,9 +117,12 @@ void PulseOutput::Play(Request request) {
 
 void PulseOutput::Connect() {
     AssertLocked();
+    // The mixer shows the program by its name and icon; the desktop id ties the entry to the
+    // program's desktop entry.
     pa_proplist* properties = Pulse().pa_proplist_new();
     Pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tonella");
-    Pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "tonella");
+    Pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, kDesktopId);
+    Pulse().pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, kDesktopId);
     context_ = Pulse().pa_context_new_with_proplist(Pulse().pa_threaded_mainloop_get_api(loop_),
                                                     "Tonella", properties);
     Pulse().pa_proplist_free(properties);
@@ -153,7 +163,13 @@ void PulseOutput::CreateStream() {
     const pa_sample_spec format{PA_SAMPLE_S16NE, kSampleRate, kChannels};
     pa_channel_map map;
     Pulse().pa_channel_map_init_mono(&map);
-    stream_ = Pulse().pa_stream_new(context_, "Note", &format, &map);
+    // A reference tone is a working sound, as an instrument's is: a server's policy for music
+    // (lowered under a call, paused for another player) or for event sounds (muted with them)
+    // must not take it away.
+    pa_proplist* properties = Pulse().pa_proplist_new();
+    Pulse().pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "production");
+    stream_ = Pulse().pa_stream_new_with_proplist(context_, "Note", &format, &map, properties);
+    Pulse().pa_proplist_free(properties);
     if (stream_ == nullptr) {
         Fail();
         return;
@@ -207,13 +223,26 @@ void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
 
 // The connection is gone, or never came up. A first connection that fails tells that the
 // output is of no use here (no server, one that refuses the program or never answers), unless
-// the server went away meanwhile; otherwise the next start connects again.
+// the server went away meanwhile; otherwise the next start connects again. A start that was
+// waiting for the connection cannot sound.
 void PulseOutput::Fail(bool serverWentAway) {
     AssertLocked();
+    if (pending_) {
+        const int error = context_ != nullptr ? Pulse().pa_context_errno(context_) : PA_ERR_UNKNOWN;
+        const std::string why =
+            std::string("the sound server cannot be reached (") + Pulse().pa_strerror(error) + ")";
+        DropPending(why.c_str());
+    }
     Disconnect();
     if (!everConnected_ && !serverWentAway && !std::exchange(unusable_, true)) {
-        onUnusable_();
+        listener_.Unusable();
     }
+}
+
+void PulseOutput::DropPending(const char* why) {
+    AssertLocked();
+    pending_.reset();
+    listener_.Silent(why);
 }
 
 void PulseOutput::Disconnect() {
@@ -261,6 +290,7 @@ void PulseOutput::StartFromSilence(Request request) {
     queued_ = std::move(samples);
     lastStart_ = request;
     writesAtLastStart_ = ++writes_;
+    listener_.Sounded();
     DrainThenCork();
     Watch(Clock::now() + kStallCheckDelay);
 }
@@ -336,6 +366,7 @@ void PulseOutput::WriteOver(Request request, std::int64_t readFrame, std::int64_
     queued_ = std::move(samples);
     queuedAt_ = at;
     ++writes_;
+    listener_.Sounded();
 }
 
 // libpulse copies the samples straight into memory it shares with the server, in blocks of
@@ -480,6 +511,7 @@ void PulseOutput::OnStallCheck(pa_stream* stream, int success, void* self) {
 // load may still play the start's first moments before it reads that end.
 void PulseOutput::WithdrawStart() {
     AssertLocked();
+    listener_.Silent("the sound server does not answer");
     Disconnect();
 }
 

@@ -27,7 +27,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <thread>
 
@@ -59,9 +58,10 @@ public:
     // The first connection must be up within this, or the output is of no use here.
     static constexpr std::chrono::milliseconds kFirstConnectLimit{3000};
 
-    // onUnusable runs (on the main loop's thread) when the first connection fails: no server,
-    // a server that refuses the program, or one that does not answer in time.
-    explicit PulseOutput(std::function<void()> onUnusable);
+    // The listener hears of a first connection that fails (no server, a server that refuses
+    // the program, or one that does not answer in time), and of each start that sounded or
+    // could not.
+    explicit PulseOutput(OutputListener& listener);
     ~PulseOutput() override;
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
@@ -92,6 +92,7 @@ private:
     void Disconnect();
     void DropStream();
     void Fail(bool serverWentAway = false);
+    void DropPending(const char* why);
     void Play(Request request);
     void StartFromSilence(Request request);
     void WriteOver(Request request, std::int64_t readFrame, std::int64_t lateFrames);
@@ -110,7 +111,7 @@ private:
     std::thread::id lockedBy_;
     bool everConnected_ = false;
     bool unusable_ = false;
-    std::function<void()> onUnusable_;
+    OutputListener& listener_;
     // The newest start not yet written: waiting for the connection, or for a read position.
     std::optional<Request> pending_;
     // The read position asked for is where the last start from silence went.

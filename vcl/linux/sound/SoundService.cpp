@@ -4,6 +4,8 @@
 #include "vcl/linux/sound/WaveClip.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -83,11 +85,19 @@ void SoundService::WarmUp(std::vector<std::span<const std::uint8_t>> clips) {
 
 bool SoundService::Play(const std::uint8_t* wave, std::size_t size) {
     const auto clip = DecodedClip({wave, size});
-    const std::lock_guard lock(mutex_);
-    if (outputUnusable_.exchange(false) || (!output_ && nextDriver_ == 0)) {
-        OpenNextOutput();
+    if (clip.empty()) {
+        return false;
     }
-    return !clip.empty() && output_ && output_->Start(clip);
+    const std::lock_guard lock(mutex_);
+    // With no output left, a press looks again for one: a server may have come back.
+    if (outputUnusable_.exchange(false) || !output_) {
+        OpenNextOutput(!output_);
+    }
+    if (!output_) {
+        Silent("no sound output can be used");
+        return false;
+    }
+    return output_->Start(clip);
 }
 
 void SoundService::Work(std::stop_token stop, std::vector<std::span<const std::uint8_t>> clips) {
@@ -113,20 +123,34 @@ void SoundService::Work(std::stop_token stop, std::vector<std::span<const std::u
     }
 }
 
-void SoundService::OpenNextOutput() {
+void SoundService::OpenNextOutput(bool fromTheTop) {
     output_.reset();
     if (nextDriver_ == 0) {
         drivers_ = WantedDrivers();
+    } else if (fromTheTop && nextDriver_ == drivers_.size()) {
+        nextDriver_ = 0;
     }
     while (nextDriver_ < drivers_.size()) {
         const AudioDriver& driver = *drivers_[nextDriver_++];
         if (driver.available()) {
-            output_ = driver.open([this] {
-                outputUnusable_ = true;
-                outputUnusable_.notify_all();
-            });
+            output_ = driver.open(*this);
             return;
         }
+    }
+}
+
+void SoundService::Unusable() {
+    outputUnusable_ = true;
+    outputUnusable_.notify_all();
+}
+
+void SoundService::Sounded() {
+    silenceSaid_.store(false, std::memory_order_relaxed);
+}
+
+void SoundService::Silent(const char* why) {
+    if (!silenceSaid_.exchange(true)) {
+        std::fprintf(stderr, "%s: no sound: %s\n", program_invocation_short_name, why);
     }
 }
 

@@ -1,5 +1,6 @@
 // Plays the program's note clips (RIFF WAVE files holding MPEG Layer-3 audio), one at a time,
-// through the first output of the driver table that can play here.
+// through the first output of the driver table that can play here. When a press cannot sound,
+// one line on standard error says why, once until a press sounds again.
 #pragma once
 
 #include "vcl/linux/sound/AudioOutput.h"
@@ -17,7 +18,7 @@
 
 namespace vcl::services {
 
-class SoundService {
+class SoundService final : private OutputListener {
 public:
     static SoundService& Instance();
 
@@ -35,9 +36,14 @@ private:
     SoundService() = default;
     ~SoundService();
 
+    void Unusable() override;
+    void Sounded() override;
+    void Silent(const char* why) override;
+
     std::span<const Sample> DecodedClip(std::span<const std::uint8_t> wave);
-    // With the mutex held.
-    void OpenNextOutput();
+    // With the mutex held. From the top, the table is tried again from its first driver once
+    // every driver has been found unusable.
+    void OpenNextOutput(bool fromTheTop = false);
     void Work(std::stop_token stop, std::vector<std::span<const std::uint8_t>> clips);
 
     std::mutex mutex_;
@@ -48,6 +54,8 @@ private:
     std::size_t nextDriver_ = 0;
     // Set by an output that cannot play here: the next one is opened in its place.
     std::atomic<bool> outputUnusable_{false};
+    // The last start could not sound, and that has been said.
+    std::atomic<bool> silenceSaid_{false};
     // Last member: it stops and joins before the rest goes away.
     std::jthread worker_;
 };

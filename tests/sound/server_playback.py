@@ -522,6 +522,23 @@ class ServerTrouble(ServerTest):
         self.assertLess(heard, self.MOST_OF_A_STALE_START,
                         "the start made while the server was frozen sounded when it went on")
 
+    def test_with_no_server_at_start_the_first_start_after_one_came_sounds(self):
+        # With the server the only output, the service has none left once it found no server;
+        # a press looks for one again.
+        self.server.kill()
+        driver = Driver(dict(self.server.client_env, TONELLA_AUDIO_DRIVER="pulse"))
+        self.addCleanup(driver.close)
+        time.sleep(1.0)
+        self.assertEqual(driver.press(1)["result"], 0, "nothing could be played")
+        self.server.start()
+        path = self.record()
+        driver.press(2)
+        self.wait_until_clip_ended(2)
+        self.assert_sounded(self.recording(path), 2)
+        _, err = driver.close()
+        said = [line for line in err.splitlines() if "no sound" in line]
+        self.assertEqual(len(said), 1, f"the silent press is said, once: {err!r}")
+
     def suspend_sink(self, suspend):
         done = self.server.pactl("suspend-sink", SINK, "1" if suspend else "0")
         self.assertEqual(done.returncode, 0, done.stderr)

@@ -51,12 +51,19 @@ case "$set_name" in
     *) echo "usage: $0 [run|deb|test]" >&2; exit 2 ;;
 esac
 
-# The Windows group runs the program under Wine in a Russian locale (code page 1251).
-ensure_russian_locale() {
+# The Windows group runs the program under Wine in a Russian locale (code page 1251); the
+# resource tests look names up under Turkish case rules.
+ensure_test_locales() {
     [ "$set_name" = test ] || return 0
-    locale -a 2>/dev/null | grep -qx 'ru_RU.utf8' && return 0
-    echo "Generating the ru_RU.UTF-8 locale"
-    "${sudo[@]}" sed -i 's/^# *ru_RU.UTF-8 UTF-8/ru_RU.UTF-8 UTF-8/' /etc/locale.gen
+    local wanted=() name
+    for name in ru_RU tr_TR; do
+        locale -a 2>/dev/null | grep -qx "$name.utf8" || wanted+=("$name")
+    done
+    [ "${#wanted[@]}" -gt 0 ] || return 0
+    for name in "${wanted[@]}"; do
+        echo "Generating the $name.UTF-8 locale"
+        "${sudo[@]}" sed -i "s/^# *$name.UTF-8 UTF-8/$name.UTF-8 UTF-8/" /etc/locale.gen
+    done
     "${sudo[@]}" locale-gen
 }
 
@@ -81,4 +88,4 @@ if [ ${#missing[@]} -ne 0 ]; then
     "${sudo[@]}" apt-get update
     "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
-ensure_russian_locale
+ensure_test_locales

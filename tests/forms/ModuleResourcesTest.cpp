@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <clocale>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -35,6 +36,19 @@ TEST(ModuleResources, ClipsAreWaveResourcesInRussianWithTheirExactBytes) {
         EXPECT_EQ(FindResourceA(HInstance, ("clip" + std::to_string(n)).c_str(), "wave"), res);
         EXPECT_EQ(FindResourceExA(HInstance, "WAVE", name.c_str(), 0x0409), nullptr);
     }
+}
+
+TEST(ModuleResources, NamesCompareInAsciiWhateverTheLocale) {
+    // Under Turkish case rules 'i' is no lower-case 'I'; the lookup must not follow them.
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "tr_TR.UTF-8"), nullptr) << "install-deps makes it";
+    const HRSRC upper = FindResourceA(HInstance, "CLIP1", "WAVE");
+    const HRSRC lower = FindResourceA(HInstance, "clip1", "wave");
+    const HRSRC mixed = FindResourceA(HInstance, "Clip1", "Wave");
+    std::setlocale(LC_CTYPE, before.c_str());
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(lower, upper);
+    EXPECT_EQ(mixed, upper);
 }
 
 TEST(ModuleResources, FormDefinitionsAreDataResources) {

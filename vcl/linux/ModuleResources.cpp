@@ -3,7 +3,6 @@
 
 #include "vcl/Resources.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace {
@@ -11,6 +10,12 @@ namespace {
 using vcl::services::Module;
 using vcl::services::ResourceEntry;
 using vcl::services::ResourceId;
+
+// Resource names compare without regard to case in ASCII only: the locale's case rules (a
+// Turkish dotless i) must not decide whether the program finds its own resources.
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool Matches(const ResourceId& id, LPCSTR wanted) {
     if (IS_INTRESOURCE(wanted))
@@ -20,8 +25,7 @@ bool Matches(const ResourceId& id, LPCSTR wanted) {
     const char* a = id.name;
     const char* b = wanted;
     for (; *a && *b; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) !=
-            std::toupper(static_cast<unsigned char>(*b)))
+        if (AsciiUpper(*a) != AsciiUpper(*b))
             return false;
     return *a == *b;
 }

@@ -20,11 +20,14 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -37,9 +40,30 @@ struct Entry {
     std::string origin;
 };
 
+constexpr std::uint32_t kMaxWord = 0xFFFF;
+constexpr std::uint32_t kMaxDword = 0xFFFFFFFF;
+// Real version blocks nest three deep; this bounds the reader's recursion.
+constexpr int kMostVersionDepth = 32;
+
 [[noreturn]] void Fail(const std::string& where, const std::string& why) {
     std::cerr << where << ": " << why << "\n";
     std::exit(1);
+}
+
+// The whole of a file that must be a regular file; a folder or a read error ends the run with
+// a message rather than an exception.
+std::string ReadWhole(const std::string& path, const std::string& where) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        Fail(where, path + " is a folder, not a file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail(where, "cannot open " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad() || bytes.bad())
+        Fail(where, "cannot read " + path);
+    return bytes.str();
 }
 
 bool IsNumber(const std::string& s) {
@@ -114,13 +138,20 @@ public:
                 digits.pop_back();
             }
             std::size_t used = 0;
+            unsigned long long value = 0;
             try {
-                t.value = static_cast<std::uint32_t>(std::stoul(digits, &used, 0));
-            } catch (...) {
+                value = std::stoull(digits, &used, 0);
+            } catch (const std::out_of_range&) {
+                used = digits.size();
+                value = kMaxDword + 1ULL;
+            } catch (const std::invalid_argument&) {
                 used = 0;
             }
             if (used != digits.size())
                 Fail(Where(line_), "bad number " + digits);
+            if (value > kMaxDword)
+                Fail(Where(line_), "number " + digits + " does not fit in 32 bits");
+            t.value = static_cast<std::uint32_t>(value);
             t.kind = Token::kNumber;
             t.text = digits;
         } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
@@ -364,9 +395,16 @@ private:
         Fail(file, "not found in any search folder");
     }
 
-    std::string ReadFile(const std::string& file) const {
-        std::ifstream in(FindFile(file), std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string ReadFile(const std::string& file, const Token& listedAt) const {
+        return ReadWhole(FindFile(file), Where(listedAt));
+    }
+
+    // A number written without the suffix L is a WORD.
+    std::uint16_t Word(const Token& number) const {
+        if (number.value > kMaxWord)
+            Fail(Where(number), "number " + number.text + " does not fit in a WORD (16 bits); " +
+                                    "write " + number.text + "L for a DWORD");
+        return static_cast<std::uint16_t>(number.value);
     }
 
     void Add(const std::string& type, const std::string& name, std::string bytes,
@@ -379,14 +417,14 @@ private:
 
     void File(const std::string& name, const std::string& type) {
         Token file = TakeString();
-        Add(type, name, ReadFile(file.text), file.text);
+        Add(type, name, ReadFile(file.text, file), file.text);
     }
 
     // An icon file becomes one icon resource per image and a group icon resource that lists
     // them: its directory with each image's offset replaced by the image's resource number.
     void Icon(const std::string& name) {
         Token file = TakeString();
-        std::string ico = ReadFile(file.text);
+        std::string ico = ReadFile(file.text, file);
         if (ico.size() < 6 || Get16(ico, 0) != 0 || Get16(ico, 2) != 1)
             Fail(file.text, "not an icon file");
         unsigned count = Get16(ico, 4);
@@ -423,7 +461,7 @@ private:
                 if (item.isLong)
                     Put32(bytes, item.value);
                 else
-                    Put16(bytes, item.value);
+                    Put16(bytes, Word(item));
             } else {
                 Fail(Where(item), "expected a string or a number");
             }
@@ -439,11 +477,12 @@ private:
         while (tok_.kind == Token::kWord) {
             std::string statement = Take().text;
             std::vector<std::uint32_t>& values = fixed[statement];
+            const bool words = statement == "FILEVERSION" || statement == "PRODUCTVERSION";
             for (;;) {
                 Token v = Take();
                 if (v.kind != Token::kNumber)
                     Fail(Where(v), "expected a number in " + statement);
-                values.push_back(v.value);
+                values.push_back(words ? Word(v) : v.value);
                 if (!IsPunct(","))
                     break;
                 Advance();
@@ -475,7 +514,7 @@ private:
 
         VersionNode root;
         root.key = u"VS_VERSION_INFO";
-        root.children = VersionChildren();
+        root.children = VersionChildren(1);
         std::string fixedInfo;
         for (std::uint32_t v :
              {std::uint32_t{0xFEEF04BD}, std::uint32_t{0x00010000}, version("FILEVERSION", 0),
@@ -488,15 +527,18 @@ private:
         Add(TypeId("VERSIONINFO"), name, bytes, Where(type));
     }
 
-    std::vector<VersionNode> VersionChildren() {
+    std::vector<VersionNode> VersionChildren(int depth) {
         std::vector<VersionNode> children;
+        if (depth > kMostVersionDepth)
+            Fail(Where(tok_),
+                 "version block nested more than " + std::to_string(kMostVersionDepth) + " deep");
         Expect("{");
         while (!IsPunct("}")) {
             Token word = Take();
             VersionNode node;
             node.key = TakeString().wide;
             if (word.kind == Token::kWord && word.text == "BLOCK") {
-                node.children = VersionChildren();
+                node.children = VersionChildren(depth + 1);
             } else if (word.kind == Token::kWord && word.text == "VALUE") {
                 while (IsPunct(",")) {
                     Advance();
@@ -509,9 +551,12 @@ private:
                         node.isText = true;
                         node.text = v.wide.substr(0, v.wide.find(u'\0'));
                     } else if (v.kind == Token::kNumber && !node.isText) {
-                        node.words.push_back(static_cast<std::uint16_t>(v.value));
-                        if (v.isLong)
+                        if (v.isLong) {
+                            node.words.push_back(static_cast<std::uint16_t>(v.value));
                             node.words.push_back(static_cast<std::uint16_t>(v.value >> 16));
+                        } else {
+                            node.words.push_back(Word(v));
+                        }
                     } else {
                         Fail(Where(v), "a value is one string or a list of numbers");
                     }
@@ -605,10 +650,7 @@ int main(int argc, char** argv) {
         std::cerr << "usage: embed_resources LIST OUTPUT.cpp SEARCH_DIR...\n";
         return 2;
     }
-    std::ifstream list(argv[1], std::ios::binary);
-    if (!list)
-        Fail(argv[1], "cannot open");
-    std::string text((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
+    std::string text = ReadWhole(argv[1], "embed_resources");
     std::vector<Entry> entries =
         ListReader(argv[1], std::move(text), std::vector<std::string>(argv + 3, argv + argc))
             .Read();

@@ -1,5 +1,5 @@
 # Two entry points: `make run` builds and starts the program, `make test` builds
-# and runs every test. Both install what is missing first: `make run` only what building and
+# and runs every test; `make check` runs the quick deterministic tier before a commit. Both install what is missing first: `make run` only what building and
 # running the program takes, `make test` the test tools as well.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
 
-.PHONY: all deps run-deps configure run-configure build run test test-asan test-loaded stress bench fuzz format clean deb windows win32 win64 host-tools
+.PHONY: all deps run-deps configure run-configure build run check test test-asan test-loaded stress bench fuzz format clean deb windows win32 win64 host-tools
 
 all: build
 
@@ -53,6 +53,12 @@ win64: host-tools
 		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
 		-DTONELLA_HOST_TOOLS_DIR=$(abspath $(BUILD)) >/dev/null
 	@cmake --build $(WIN64_BUILD) -j $(JOBS)
+
+# The deterministic tests (the null backend, Qt's offscreen platform, the sound code without a
+# server, the resources): no Windows build, no Wine, no sound server, no desktop, no package.
+# A group alone: cd $(BUILD) && ctest -L e2e (or sound, windows, package, check).
+check: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L check
 
 # Everything but the long stress runs, which `make stress` runs; the Windows group checks both
 # Windows executables and runs the 64-bit one under Wine.

@@ -1,5 +1,5 @@
 # The layer's platform-neutral sources, relative to vcl/: the vcl_core library is built from
-# them, and cmake/win32-compile-check compiles them for Windows.
+# them, for Linux and for Windows alike.
 set(TONELLA_VCL_CORE_SOURCES
     Classes.cpp
     Controls.cpp

@@ -3,11 +3,13 @@
 #include "forms/e.h"
 #include "vcl/ShellAPI.h"
 
+using namespace vcl;
+
 TForm2* Form2 = nullptr;
 
 namespace {
 const TPublished<TForm2>& Published() {
-    static const auto table = TPublished<TForm2>()
+    static const auto table = TPublished<TForm2>("TForm2")
                                   .Field("GroupBox1", &TForm2::GroupBox1)
                                   .Field("Label1", &TForm2::Label1)
                                   .Field("Label2", &TForm2::Label2)
@@ -30,19 +32,7 @@ const TPublished<TForm2>& Published() {
 }
 } // namespace
 
-TForm2::TForm2(TComponent* Owner) : TForm(Owner) {}
-
-bool TForm2::BindField(const String& name, TComponent& component) {
-    return Published().BindField(*this, name, component);
-}
-
-TMethod TForm2::FindMethod(const String& name) {
-    return Published().FindMethod(*this, name);
-}
-
-std::vector<String> TForm2::FieldNames() const {
-    return Published().FieldNames();
-}
+TForm2::TForm2(TComponent* Owner) : TForm(Owner, Published()) {}
 
 // The e-mail label shows the bare address; the mail program gets it as a mailto: target.
 void TForm2::Label11Click(TObject* /*Sender*/) {

@@ -4,35 +4,29 @@
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
-using namespace vcl;
-
-class TForm2 : public TForm {
+class TForm2 : public vcl::TForm {
 public: // Components and handlers named in Unit2.dfm
-    TGroupBox* GroupBox1 = nullptr;
-    TLabel* Label1 = nullptr;
-    TLabel* Label2 = nullptr;
-    TLabel* Label3 = nullptr;
-    TLabel* Label4 = nullptr;
-    TLabel* Label5 = nullptr;
-    TLabel* Label6 = nullptr;
-    TLabel* Label7 = nullptr;
-    TLabel* Label8 = nullptr;
-    TLabel* Label9 = nullptr;
-    TLabel* Label10 = nullptr;
-    TLabel* Label11 = nullptr;
-    TButton* Button1 = nullptr;
-    TLabel* Label12 = nullptr;
-    void Label11Click(TObject* Sender);
-    void Button1Click(TObject* Sender);
-    void FormClose(TObject* Sender, TCloseAction& Action);
-    void Label12Click(TObject* Sender);
+    vcl::TGroupBox* GroupBox1 = nullptr;
+    vcl::TLabel* Label1 = nullptr;
+    vcl::TLabel* Label2 = nullptr;
+    vcl::TLabel* Label3 = nullptr;
+    vcl::TLabel* Label4 = nullptr;
+    vcl::TLabel* Label5 = nullptr;
+    vcl::TLabel* Label6 = nullptr;
+    vcl::TLabel* Label7 = nullptr;
+    vcl::TLabel* Label8 = nullptr;
+    vcl::TLabel* Label9 = nullptr;
+    vcl::TLabel* Label10 = nullptr;
+    vcl::TLabel* Label11 = nullptr;
+    vcl::TButton* Button1 = nullptr;
+    vcl::TLabel* Label12 = nullptr;
+    void Label11Click(vcl::TObject* Sender);
+    void Button1Click(vcl::TObject* Sender);
+    void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
+    void Label12Click(vcl::TObject* Sender);
 
 public:
-    explicit TForm2(TComponent* Owner);
-    String ClassName() const override { return "TForm2"; }
-    bool BindField(const String& name, TComponent& component) override;
-    TMethod FindMethod(const String& name) override;
-    std::vector<String> FieldNames() const override;
+    explicit TForm2(vcl::TComponent* Owner);
 };
 
 extern TForm2* Form2;

@@ -3,11 +3,13 @@
 #include "forms/Unit2.h"
 #include "vcl/MMSystem.h"
 
+using namespace vcl;
+
 TForm1* Form1 = nullptr;
 
 namespace {
 const TPublished<TForm1>& Published() {
-    static const auto table = TPublished<TForm1>()
+    static const auto table = TPublished<TForm1>("TForm1")
                                   .Field("Button1", &TForm1::Button1)
                                   .Field("Button2", &TForm1::Button2)
                                   .Field("Button3", &TForm1::Button3)
@@ -59,19 +61,7 @@ const TPublished<TForm1>& Published() {
 }
 } // namespace
 
-TForm1::TForm1(TComponent* Owner) : TForm(Owner) {}
-
-bool TForm1::BindField(const String& name, TComponent& component) {
-    return Published().BindField(*this, name, component);
-}
-
-TMethod TForm1::FindMethod(const String& name) {
-    return Published().FindMethod(*this, name);
-}
-
-std::vector<String> TForm1::FieldNames() const {
-    return Published().FieldNames();
-}
+TForm1::TForm1(TComponent* Owner) : TForm(Owner, Published()) {}
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
     PlaySoundA("CLIP1", HInstance, SND_RESOURCE | SND_ASYNC);

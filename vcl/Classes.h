@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -68,10 +69,28 @@ private:
 // A form's handler, bound to the form instance, as a definition's event property needs it.
 using TMethod = std::variant<std::monostate, TNotifyEvent, TCloseEvent>;
 
-// What a form class publishes: its component fields and its handlers, by name. A form class
-// fills one in, in declaration order, with Field and Method.
-template <class Form> class TPublished {
+// What a form class publishes, as the definition reader asks for it: its name, its component
+// fields and its handlers, by name.
+class TFormClass {
 public:
+    virtual String ClassName() const = 0;
+    // Assigns the field of that name; false when its class does not match. A component
+    // without a field is fine: the form finds it by name.
+    virtual bool BindField(TComponent& form, const String& name, TComponent& c) const = 0;
+    virtual TMethod FindMethod(TComponent& form, const String& name) const = 0;
+    // The names of the published fields, in the order they were declared.
+    virtual const std::vector<String>& FieldNames() const = 0;
+
+protected:
+    ~TFormClass() = default;
+};
+
+// The published table of the form class Form, filled in, in declaration order, with Field and
+// Method. The form passes it to TForm's constructor, which reads it for the definition reader.
+template <class Form> class TPublished final : public TFormClass {
+public:
+    explicit TPublished(String className) : className_(std::move(className)) {}
+
     template <class C> TPublished& Field(const String& name, C* Form::*member) {
         fieldNames_.push_back(name);
         fields_[name] = [member](Form& form, TComponent& c) {
@@ -95,20 +114,19 @@ public:
         return *this;
     }
 
-    // Assigns the field of that name; false when its class does not match. A component
-    // without a field is fine: the form finds it by name.
-    bool BindField(Form& form, const String& name, TComponent& c) const {
+    String ClassName() const override { return className_; }
+    bool BindField(TComponent& form, const String& name, TComponent& c) const override {
         auto it = fields_.find(name);
-        return it == fields_.end() || it->second(form, c);
+        return it == fields_.end() || it->second(static_cast<Form&>(form), c);
     }
-    TMethod FindMethod(Form& form, const String& name) const {
+    TMethod FindMethod(TComponent& form, const String& name) const override {
         auto it = methods_.find(name);
-        return it == methods_.end() ? TMethod{} : it->second(form);
+        return it == methods_.end() ? TMethod{} : it->second(static_cast<Form&>(form));
     }
-    // The names of the published fields, in the order they were declared.
-    const std::vector<String>& FieldNames() const { return fieldNames_; }
+    const std::vector<String>& FieldNames() const override { return fieldNames_; }
 
 private:
+    String className_;
     std::vector<String> fieldNames_;
     std::map<String, std::function<bool(Form&, TComponent&)>> fields_;
     std::map<String, std::function<TMethod(Form&)>> methods_;

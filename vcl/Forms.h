@@ -67,10 +67,21 @@ private:
     void ShowInState(TWindowState state);
 };
 
-// Form classes of the program derive from TForm.
+// Form classes of the program derive from TForm, handing it their published table.
 class TForm : public TCustomForm {
 public:
-    using TCustomForm::TCustomForm;
+    TForm(TComponent* owner, const TFormClass& published)
+        : TCustomForm(owner), published_(published) {}
+
+    String ClassName() const final { return published_.ClassName(); }
+    bool BindField(const String& name, TComponent& component) final {
+        return published_.BindField(*this, name, component);
+    }
+    TMethod FindMethod(const String& name) final { return published_.FindMethod(*this, name); }
+    std::vector<String> FieldNames() const final { return published_.FieldNames(); }
+
+private:
+    const TFormClass& published_;
 };
 
 class TApplication : public TComponent {

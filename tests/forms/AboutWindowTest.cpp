@@ -17,6 +17,8 @@
 #include <csignal>
 #include <unistd.h>
 
+using namespace vcl;
+
 namespace {
 
 struct LabelRow {

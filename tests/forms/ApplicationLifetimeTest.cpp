@@ -11,6 +11,8 @@
 #include <functional>
 #include <sstream>
 
+using namespace vcl;
+
 class ApplicationLifetime : public MainWindowFixture {
 protected:
     // Runs the application with an action queued into its loop; true when Run returned.

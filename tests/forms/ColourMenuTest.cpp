@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+using namespace vcl;
+
 using namespace colour_menu;
 
 namespace {

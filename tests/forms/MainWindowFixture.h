@@ -16,11 +16,11 @@
 #include <vector>
 
 // The Qt widget behind a control.
-inline QWidget* WidgetOf(const TControl* control) {
+inline QWidget* WidgetOf(const vcl::TControl* control) {
     return dynamic_cast<vcl::qt::QtWidgetPeer&>(*control->Peer()).Widget();
 }
 
-inline vcl::qt::FormWindow* WindowOf(const TCustomForm* form) {
+inline vcl::qt::FormWindow* WindowOf(const vcl::TCustomForm* form) {
     return static_cast<vcl::qt::FormWindow*>(WidgetOf(form));
 }
 

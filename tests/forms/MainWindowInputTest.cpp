@@ -9,6 +9,8 @@
 
 #include "vcl/MMSystem.h"
 
+using namespace vcl;
+
 namespace {
 
 constexpr DWORD kResourceAsync = 0x00040005;

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+using namespace vcl;
+
 namespace {
 
 struct ControlRow {

@@ -9,16 +9,20 @@
 #include <QMenuBar>
 #include <algorithm>
 
+using namespace vcl;
+
 namespace {
 
-// A form with no stored definition, for controls made in code.
+// A form with no stored definition and nothing published, for controls made in code.
 class TBareForm : public TForm {
 public:
-    using TForm::TForm;
-    String ClassName() const override { return "TBareForm"; }
-    bool BindField(const String&, TComponent&) override { return true; }
-    TMethod FindMethod(const String&) override { return {}; }
-    std::vector<String> FieldNames() const override { return {}; }
+    explicit TBareForm(TComponent* owner) : TForm(owner, Published()) {}
+
+private:
+    static const TPublished<TBareForm>& Published() {
+        static const TPublished<TBareForm> table("TBareForm");
+        return table;
+    }
 };
 
 using Handler = std::function<void(TObject* sender)>;

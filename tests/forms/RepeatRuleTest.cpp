@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+using namespace vcl;
+
 using namespace repeat_rule;
 
 class RepeatRule : public MainWindowFixture {

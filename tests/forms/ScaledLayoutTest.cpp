@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QLabel>
 
+using namespace vcl;
+
 TEST_F(MainWindowFixture, LayoutScalesWithTheScreen) {
     const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
                              ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <vector>
 #include <string>
+#include <vector>
+
+using namespace vcl;
 
 class ApplicationLifetime : public NullProgram {
 protected:

@@ -3,6 +3,8 @@
 #include "NullProgramFixture.h"
 #include "tests/support/ColourMenuTable.h"
 
+using namespace vcl;
+
 using namespace colour_menu;
 
 class ColourMenu : public NullProgram {

@@ -27,17 +27,11 @@ public:
     void Button1Click(TObject*) { ++clicks; }
     void FormClose(TObject*, TCloseAction&) {}
 
-    using TForm::TForm;
-    String ClassName() const override { return "TProbeForm"; }
-    bool BindField(const String& name, TComponent& c) override {
-        return Table().BindField(*this, name, c);
-    }
-    TMethod FindMethod(const String& name) override { return Table().FindMethod(*this, name); }
-    std::vector<String> FieldNames() const override { return Table().FieldNames(); }
+    explicit TProbeForm(TComponent* owner) : TForm(owner, Table()) {}
 
 private:
     static const TPublished<TProbeForm>& Table() {
-        static const auto table = TPublished<TProbeForm>()
+        static const auto table = TPublished<TProbeForm>("TProbeForm")
                                       .Field("Button1", &TProbeForm::Button1)
                                       .Field("Label1", &TProbeForm::Label1)
                                       .Field("GroupBox1", &TProbeForm::GroupBox1)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+using namespace vcl;
+
 using namespace repeat_rule;
 
 namespace {

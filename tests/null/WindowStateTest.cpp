@@ -2,6 +2,8 @@
 // frame, caption, client size, menu bar and the tab order its keyboard walks.
 #include "NullProgramFixture.h"
 
+using namespace vcl;
+
 class WindowState : public NullProgram {};
 
 TEST_F(WindowState, EachWindowIsBuiltAsItsDefinitionSays) {

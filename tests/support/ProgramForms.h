@@ -16,10 +16,10 @@ class ProgramForms : public ::testing::Test {
 protected:
     void SetUp() override {
         recording_sound::Reset();
-        app = std::make_unique<TApplication>();
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Application->CreateForm(Form2);
+        app = std::make_unique<vcl::TApplication>();
+        vcl::Application->Initialize();
+        vcl::Application->CreateForm(Form1);
+        vcl::Application->CreateForm(Form2);
     }
 
     void TearDown() override {
@@ -29,7 +29,7 @@ protected:
         Form2 = nullptr;
     }
 
-    std::unique_ptr<TApplication> app;
+    std::unique_ptr<vcl::TApplication> app;
     // Every PlaySoundA call the forms made, from the stand-in linked in its place.
     std::vector<SoundCall>& calls = recording_sound::Calls();
 };

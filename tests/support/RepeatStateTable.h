@@ -47,14 +47,14 @@ inline constexpr Step kSteps[] = {
 };
 
 // The main window's timer and button of string n (1..6).
-inline TTimer* StringTimer(int n) {
-    TTimer* timers[] = {Form1->Timer1, Form1->Timer2, Form1->Timer3,
-                        Form1->Timer4, Form1->Timer5, Form1->Timer6};
+inline vcl::TTimer* StringTimer(int n) {
+    vcl::TTimer* timers[] = {Form1->Timer1, Form1->Timer2, Form1->Timer3,
+                             Form1->Timer4, Form1->Timer5, Form1->Timer6};
     return timers[n - 1];
 }
-inline TButton* StringButton(int n) {
-    TButton* buttons[] = {Form1->Button1, Form1->Button2, Form1->Button3,
-                          Form1->Button4, Form1->Button5, Form1->Button6};
+inline vcl::TButton* StringButton(int n) {
+    vcl::TButton* buttons[] = {Form1->Button1, Form1->Button2, Form1->Button3,
+                               Form1->Button4, Form1->Button5, Form1->Button6};
     return buttons[n - 1];
 }
 

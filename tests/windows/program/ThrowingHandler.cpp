@@ -5,6 +5,8 @@
 #include "forms/e.h"
 #include "vcl/WinTypes.h"
 
+using namespace vcl;
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Application->Initialize();
     Application->CreateForm(Form1);

@@ -6,7 +6,7 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vcl::qt {
@@ -25,11 +25,17 @@ struct HeldMessage {
 struct GuardState {
     std::string programName;
     std::optional<std::string> platform;
+    std::mutex mutex;
+    bool holding = false;
     std::vector<HeldMessage> held;
     QtMessageHandler previous = nullptr;
 };
 
-std::unique_ptr<GuardState> state;
+// Never freed: a thread of Qt's may still be in the handler while the guard is released.
+GuardState& Guard() {
+    static GuardState* guard = new GuardState;
+    return *guard;
+}
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -54,14 +60,25 @@ std::string DescribeFailedStart(const GuardState& guard, const QString& fatal) {
     const std::string explicitChoice =
         guard.platform ? *guard.platform : Environment("QT_QPA_PLATFORM");
     QStringList parts;
+    // Whether every platform tried failed for want of a display, as the X11 and Wayland ones
+    // Qt picks of itself do.
+    bool displayOnly = explicitChoice.empty();
     for (const HeldMessage& message : guard.held) {
         if (QString plugin =
                 Captured(message.text, "Could not find the Qt platform plugin \"([^\"]*)\"");
             !plugin.isNull()) {
-            if (IsWayland(plugin) && explicitChoice.empty())
-                parts << QStringLiteral("Qt has no Wayland plugin for WAYLAND_DISPLAY \"%1\"")
-                             .arg(QString::fromStdString(Environment("WAYLAND_DISPLAY")));
-            else if (available.isEmpty())
+            if (IsWayland(plugin) && explicitChoice.empty()) {
+                // Qt tries Wayland of itself where a Wayland session is announced.
+                const std::string wayland = Environment("WAYLAND_DISPLAY");
+                parts << (wayland.empty()
+                              ? QStringLiteral("Qt has no Wayland plugin")
+                              : QStringLiteral(
+                                    "Qt has no Wayland plugin for WAYLAND_DISPLAY \"%1\"")
+                                    .arg(QString::fromStdString(wayland)));
+                continue;
+            }
+            displayOnly = false;
+            if (available.isEmpty())
                 parts << QStringLiteral("Qt has no platform \"%1\"").arg(plugin);
             else
                 parts << QStringLiteral("Qt has no platform \"%1\" (it has: %2)")
@@ -88,28 +105,43 @@ std::string DescribeFailedStart(const GuardState& guard, const QString& fatal) {
                 parts << QStringLiteral("cannot open Wayland display \"%1\"")
                              .arg(QString::fromStdString(Environment("WAYLAND_DISPLAY")));
             } else {
+                displayOnly = false;
                 parts << QStringLiteral("the platform \"%1\" could not be started").arg(plugin);
             }
         }
     }
     parts.removeDuplicates();
-    if (parts.isEmpty())
-        parts << QStringLiteral("Qt could not start any of its platforms");
-    const char* problem = explicitChoice.empty() ? "no display: " : "no window platform: ";
-    return problem + parts.join(QStringLiteral(", and ")).toStdString();
+    if (parts.isEmpty()) {
+        // Nothing Qt said names a platform: its own first line says what went wrong.
+        const std::string named = explicitChoice.empty() ? "" : " \"" + explicitChoice + "\"";
+        return "no window platform" + named + ": " +
+               fatal.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString();
+    }
+    return (displayOnly ? "no display: " : "no window platform: ") +
+           parts.join(QStringLiteral(", and ")).toStdString();
 }
 
 void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    GuardState& guard = Guard();
+    // Qt may start threads of its own while it starts, and they may say something too.
+    std::unique_lock lock(guard.mutex);
+    if (!guard.holding) {
+        // Came in just as the guard was released.
+        lock.unlock();
+        if (guard.previous)
+            guard.previous(type, context, text);
+        return;
+    }
     if (type != QtFatalMsg) {
-        state->held.push_back({type, context.file ? context.file : "", context.line,
-                               context.function ? context.function : "",
-                               context.category ? context.category : "", text});
+        guard.held.push_back({type, context.file ? context.file : "", context.line,
+                              context.function ? context.function : "",
+                              context.category ? context.category : "", text});
         return;
     }
     // Qt aborts as soon as this returns, in the middle of constructing QApplication: say what
     // went wrong and end at once, without running the destructors of half-made objects.
-    std::fprintf(stderr, "%s: %s\n", state->programName.c_str(),
-                 DescribeFailedStart(*state, text).c_str());
+    std::fprintf(stderr, "%s: %s\n", guard.programName.c_str(),
+                 DescribeFailedStart(guard, text).c_str());
     std::fflush(stderr);
     std::_Exit(1);
 }
@@ -118,8 +150,13 @@ void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
 
 PlatformStartGuard::PlatformStartGuard(std::string programName,
                                        std::optional<std::string> platform) {
-    state.reset(new GuardState{std::move(programName), std::move(platform), {}, nullptr});
-    state->previous = qInstallMessageHandler(HoldOrEnd);
+    GuardState& guard = Guard();
+    std::lock_guard lock(guard.mutex);
+    guard.programName = std::move(programName);
+    guard.platform = std::move(platform);
+    guard.held.clear();
+    guard.holding = true;
+    guard.previous = qInstallMessageHandler(HoldOrEnd);
     active_ = true;
 }
 
@@ -131,10 +168,16 @@ void PlatformStartGuard::Release() {
     if (!active_)
         return;
     active_ = false;
-    qInstallMessageHandler(state->previous);
-    std::unique_ptr<GuardState> released = std::move(state);
+    std::vector<HeldMessage> held;
+    {
+        GuardState& guard = Guard();
+        std::lock_guard lock(guard.mutex);
+        guard.holding = false;
+        qInstallMessageHandler(guard.previous);
+        held.swap(guard.held);
+    }
     // Through QMessageLogger, so that the messages take the usual way out and format.
-    for (const HeldMessage& message : released->held) {
+    for (const HeldMessage& message : held) {
         QMessageLogger logger(message.file.empty() ? nullptr : message.file.c_str(), message.line,
                               message.function.empty() ? nullptr : message.function.c_str(),
                               message.category.empty() ? nullptr : message.category.c_str());

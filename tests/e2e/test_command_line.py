@@ -179,6 +179,28 @@ class QtOptions(unittest.TestCase):
                 else:
                     self.assertRegex(lines[0], line)
 
+    def test_choices_beside_a_display_that_answers(self):
+        group = ProcessGroup()
+        self.addCleanup(group.end)
+        display = start_xvfb(group, (800, 600))
+        absent = ":%d" % free_display_number()
+        env = environment(DISPLAY=display)
+        for arguments, line in (
+                (["-platform", "bogus"], r'^%s: no window platform: Qt has no platform "bogus"'),
+                (["-display", absent], r'^%s: cannot open display "%s"$' % ("%s", absent))):
+            with self.subTest(arguments=arguments):
+                done = run_to_end(arguments, env)
+                self.assertEqual(done.returncode, 1, done.stderr)
+                lines = done.stderr.splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertRegex(lines[0], line % re.escape(NAME))
+        # Qt tries Wayland first, has no plugin for it and goes on to X11: the program runs,
+        # and what Qt said on the way, held while it started, is passed on.
+        running, stderr = still_running_after([], dict(env, WAYLAND_DISPLAY="wayland-4711"), 3)
+        self.assertTrue(running, stderr)
+        self.assertIn('Could not find the Qt platform plugin "wayland"', stderr)
+        self.assertNotIn(NAME + ":", stderr)
+
     def test_display_option_opens_the_window_there(self):
         group = ProcessGroup()
         self.addCleanup(group.end)

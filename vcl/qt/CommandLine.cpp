@@ -9,8 +9,9 @@ namespace vcl::qt {
 namespace {
 
 // Qt's options that matter to a Widgets program on Linux, as QApplication and its X11 platform
-// read them; Qt takes each with one dash or two. The ones with a value take it as the next
-// argument; --name=value is split here, since Qt reads that form for a few of them only.
+// read them. Each is taken here with one dash or two and handed to Qt with one; the ones with a
+// value take it as the next argument, or after "=", which is split off here since Qt reads
+// that form for a few of them only.
 constexpr std::array kQtOptionsWithValue = {
     "platform",        "platformpluginpath",
     "platformtheme",   "plugin",

@@ -1,15 +1,19 @@
 """The real program started where no X display can be opened: one line on stderr naming the
 display and exit code 1, at once, instead of Qt's abort. Where another platform is chosen, or
-only a Wayland display is given, Qt is left to decide. A display that answers still shows the
-window, also an X server the program is the only client of."""
+only a Wayland display is given, Qt is left to decide, and where Qt cannot start any platform
+it tries (one it has no plugin for, a Wayland display without the Wayland plugin) the program
+again ends with one line and 1, not Qt's abort, and leaves no core file. A display that
+answers still shows the window, also an X server the program is the only client of."""
 import os
+import re
 import resource
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
-from child_processes import end_process
+from child_processes import die_with_parent, end_process
 from desktop import Desktop
 
 PROGRAM = sys.argv.pop(1)
@@ -51,6 +55,22 @@ def run_to_end(env):
     except subprocess.TimeoutExpired:
         raise AssertionError("still running after %d s" % PROMPT) from None
     return done, time.monotonic() - began
+
+
+def allow_core_dump():
+    # As a user's shell may: an abort would then leave a core file in the working folder,
+    # where the kernel is set to put one there.
+    _, hard = resource.getrlimit(resource.RLIMIT_CORE)
+    resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
+    die_with_parent()
+
+
+def run_allowing_core(arguments, env, folder):
+    try:
+        return subprocess.run([PROGRAM] + arguments, env=env, capture_output=True, text=True,
+                              timeout=PROMPT, cwd=folder, preexec_fn=allow_core_dump)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("still running after %d s" % PROMPT) from None
 
 
 def run_briefly(env, seconds):
@@ -96,7 +116,7 @@ class NoDisplay(unittest.TestCase):
                 self.assertEqual(done.stderr.splitlines(), [line])
                 self.assertLess(seconds, PROMPT)
 
-    def test_other_platforms_and_wayland_are_left_to_qt(self):
+    def test_other_platforms_are_left_to_qt(self):
         absent = ":%d" % free_display_number()
         # Offscreen needs no display at all: the program keeps running until it is ended.
         for choices in ({"QT_QPA_PLATFORM": "offscreen"},
@@ -106,11 +126,34 @@ class NoDisplay(unittest.TestCase):
                 code, stderr = run_briefly(environment(**choices), 2)
                 self.assertIsNone(code, stderr)
                 self.assertNotIn(NAME + ":", stderr)
-        # Only a Wayland display: whatever Qt makes of it (here, without a Wayland plugin, its
-        # own abort), the check says nothing and does not end the program with its code.
-        code, stderr = run_briefly(environment(WAYLAND_DISPLAY="wayland-4711"), 3)
-        self.assertNotEqual(code, 1, stderr)
-        self.assertNotIn(NAME + ":", stderr)
+
+    def test_platforms_qt_cannot_start_end_in_one_line_without_a_core(self):
+        absent = ":%d" % free_display_number()
+        no_bogus = r'Qt has no platform "bogus" \(it has: [^()]*\boffscreen\b[^()]*\)'
+        cases = [
+            ({"QT_QPA_PLATFORM": "bogus"}, [], "no window platform: " + no_bogus),
+            ({}, ["-platform", "bogus"], "no window platform: " + no_bogus),
+            ({"DISPLAY": ":0"}, ["-display", absent],
+             re.escape('cannot open display "%s"' % absent)),
+            # Qt tries Wayland first, has no plugin for it, then X11 with no DISPLAY.
+            ({"WAYLAND_DISPLAY": "wayland-4711"}, [],
+             re.escape('no display: Qt has no Wayland plugin for WAYLAND_DISPLAY '
+                       '"wayland-4711", and DISPLAY is not set')),
+            # A list Qt tries in turn: each platform's failure is named.
+            ({"QT_QPA_PLATFORM": "bogus;xcb", "DISPLAY": absent}, [],
+             "no window platform: " + no_bogus +
+             re.escape(', and cannot open display "%s"' % absent)),
+        ]
+        for choices, arguments, line in cases:
+            with self.subTest(arguments=arguments, **choices):
+                with tempfile.TemporaryDirectory(prefix="tonella_core_") as folder:
+                    done = run_allowing_core(arguments, environment(**choices), folder)
+                    cores = [name for name in os.listdir(folder) if name.startswith("core")]
+                self.assertEqual(done.returncode, 1, done.stderr)
+                lines = done.stderr.splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertRegex(lines[0], "^%s: %s$" % (re.escape(NAME), line))
+                self.assertEqual(cores, [])
 
 
 class ReachableDisplay(unittest.TestCase):

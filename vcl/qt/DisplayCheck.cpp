@@ -16,8 +16,7 @@ std::string_view Environment(const char* name) {
 // QT_QPA_PLATFORM holds a platform name, possibly with ":options" after it, or a list of
 // them separated by ";" that Qt tries in turn. Only a lone xcb (or no choice at all, which is
 // xcb on this desktop) is certain to need an X display.
-bool QtWouldUseX11() {
-    std::string_view platform = Environment("QT_QPA_PLATFORM");
+bool QtWouldUseX11(std::string_view platform) {
     if (platform.empty())
         return true;
     if (platform.find(';') != std::string_view::npos)
@@ -34,12 +33,15 @@ std::string CannotOpen(std::string_view display, std::string_view reason = {}) {
 
 } // namespace
 
-DisplayCheck::DisplayCheck() {
-    if (!QtWouldUseX11())
+DisplayCheck::DisplayCheck(const std::optional<std::string>& platformChoice,
+                           const std::optional<std::string>& displayChoice) {
+    std::string_view platform = platformChoice ? *platformChoice : Environment("QT_QPA_PLATFORM");
+    if (!QtWouldUseX11(platform))
         return;
-    std::string_view display = Environment("DISPLAY");
+    std::string_view display = displayChoice ? *displayChoice : Environment("DISPLAY");
     if (display.empty()) {
-        if (!Environment("WAYLAND_DISPLAY").empty())
+        // With no platform named, Qt tries Wayland first where there is a Wayland display.
+        if (platform.empty() && !Environment("WAYLAND_DISPLAY").empty())
             return;
         problem_ = std::getenv("DISPLAY") ? "no display: DISPLAY is empty"
                                           : "no display: DISPLAY is not set";

@@ -2,6 +2,7 @@
 // failure there is an abort with advice about reinstalling its plugins.
 #pragma once
 
+#include <optional>
 #include <string>
 
 struct xcb_connection_t;
@@ -11,8 +12,11 @@ namespace vcl::qt {
 class DisplayCheck {
 public:
     // Checks at once. Only the X11 case is judged: a platform other than xcb named in
-    // QT_QPA_PLATFORM, or a Wayland display with no DISPLAY, is left to Qt.
-    DisplayCheck();
+    // QT_QPA_PLATFORM, or a Wayland display with no DISPLAY and no platform named, is left to
+    // Qt. platform and display are the command line's -platform and -display, which Qt takes
+    // over QT_QPA_PLATFORM and DISPLAY.
+    DisplayCheck(const std::optional<std::string>& platform = std::nullopt,
+                 const std::optional<std::string>& display = std::nullopt);
     ~DisplayCheck();
     DisplayCheck(const DisplayCheck&) = delete;
     DisplayCheck& operator=(const DisplayCheck&) = delete;

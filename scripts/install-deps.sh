@@ -19,7 +19,8 @@ run_packages=(
 )
 
 # The tests' compilers and libraries, the private desktops, sound servers and accessibility
-# bus they start, and the tools they check the program's output and the installation with.
+# bus they start, and the tools they check the program's output and the installation with;
+# qt6ct's platform theme gives the contrast tests a dark and a high-contrast desktop palette.
 # `make windows`, which installs this set, cross-compiles with MinGW and packs the Windows
 # Installer packages with msitools' wixl.
 # CPack reads each installed file's type with file(1) before dpkg-shlibdeps computes the
@@ -32,7 +33,7 @@ test_packages=(
     clang libclang-rt-14-dev clang-format
     libqt6test6 libpipewire-0.3-dev
     mpg123 ffmpeg sox libsox-fmt-pulse
-    xvfb xauth openbox xdotool wmctrl x11-utils imagemagick
+    xvfb xauth openbox xdotool wmctrl x11-utils imagemagick qt6ct
     pulseaudio pulseaudio-utils
     pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,6 +1,7 @@
 // The colour menu on the real window, checked on pixels grabbed from it.
 #include "MainWindowFixture.h"
 #include "tests/support/ColourMenuTable.h"
+#include "vcl/qt/TextContrast.h"
 
 #include <QAction>
 #include <QImage>
@@ -135,4 +136,36 @@ TEST_F(ColourMenu, ADesktopColourSchemeChangeRepaintsOnlyTheSystemColour) {
     EXPECT_EQ(ClientPixel(), Expected(kGreen));
     Choose(kSystem);
     EXPECT_EQ(ClientPixel(), qRgb(90, 90, 140));
+}
+
+TEST_F(ColourMenu, ADesktopColourSchemeChangeRefitsTheTexts) {
+    // Green with the light palette: the designed black. A dark scheme arriving while the
+    // window stays green gives its white text, which reads there (5.1:1, black only 4.1:1);
+    // the About window's links leave their blue, which does not read on the dark face.
+    Choose(kGreen);
+    QWidget* label = WidgetOf(Form1->Label1);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), qRgb(0, 0, 0));
+    QPalette scheme = QGuiApplication::palette();
+    for (auto role : {QPalette::Window, QPalette::Button})
+        scheme.setColor(role, QColor(0x42, 0x42, 0x45));
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        scheme.setColor(role, Qt::white);
+    QApplication::setPalette(scheme);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), qRgb(255, 255, 255));
+    const QImage text = BehindLabel(Form1->Label1);
+    int white = 0;
+    for (int y = 0; y < text.height(); ++y)
+        for (int x = 0; x < text.width(); ++x)
+            white += text.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_GT(white, 20) << "the label is drawn in white";
+    const QColor link = WidgetOf(Form2->Label11)->palette().color(QPalette::WindowText);
+    EXPECT_GE(vcl::qt::ContrastRatio(link, QColor(0x42, 0x42, 0x45)), vcl::qt::kReadableContrast);
+
+    // Back to the light palette: black again, and the links' own blue.
+    QApplication::setPalette(QPalette());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), qRgb(0, 0, 0));
+    EXPECT_EQ(WidgetOf(Form2->Label11)->palette().color(QPalette::WindowText).rgb(),
+              qRgb(0, 0, 255));
 }

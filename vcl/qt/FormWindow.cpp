@@ -2,6 +2,7 @@
 
 #include "vcl/NativeEvents.h"
 #include "vcl/qt/QtConversions.h"
+#include "vcl/qt/TextContrast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -277,17 +278,23 @@ void FormWindow::SetClientColor(TColor color) {
 }
 
 void FormWindow::ApplyClientColor() {
+    // Texts in the system's text colour inherit the client area's, chosen to read on the
+    // form's colour; texts of a colour of their own are chosen again for it.
+    const QColor background = ToQColor(clientColor_);
     QPalette palette = client_->palette();
-    palette.setColor(QPalette::Window, ToQColor(clientColor_));
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, ReadableSystemText(ToQColor(clWindowText), background));
     client_->setPalette(palette);
+    for (QWidget* widget : client_->findChildren<QWidget*>())
+        ResolveFixedTextColor(widget);
 }
 
 void FormWindow::changeEvent(QEvent* event) {
     // A new desktop colour scheme reaches the window as a palette change: a form that shows
-    // a system colour takes the new one.
+    // a system colour takes the new one, and its texts are fitted to the new colours.
     bool scheme =
         event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
-    if (scheme && IsSystemColor(clientColor_))
+    if (scheme)
         ApplyClientColor();
     QMainWindow::changeEvent(event);
 }

@@ -21,7 +21,8 @@ public:
     void SetTabOrder(std::vector<QWidget*> order);
     // A link label: after the tab order's controls in the focus chain, in screen order.
     void AddLink(QWidget* link);
-    // The colour of the client area; a system colour follows the desktop's palette.
+    // The colour of the client area; a system colour follows the desktop's palette. Texts in
+    // it are kept readable on it (see TextContrast.h).
     void SetClientColor(TColor color);
 
     // While false, the window and everything in it get no mouse or keyboard input, and the

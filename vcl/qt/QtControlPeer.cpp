@@ -1,6 +1,7 @@
 #include "vcl/qt/QtControlPeer.h"
 
 #include "vcl/qt/FontRegistry.h"
+#include "vcl/qt/TextContrast.h"
 
 #include <QFontMetrics>
 
@@ -10,15 +11,10 @@ void QtWidgetPeer::ApplyFont(const TFont& font) {
     if (!widget_)
         return;
     widget_->setFont(ToQFont(font));
-    // A system text colour comes from the desktop's palette, inherited; any other is fixed.
-    if (!IsSystemColor(font.Color)) {
-        QPalette palette = widget_->palette();
-        QColor c = ToQColor(font.Color);
-        palette.setColor(QPalette::WindowText, c);
-        palette.setColor(QPalette::ButtonText, c);
-        palette.setColor(QPalette::Text, c);
-        widget_->setPalette(palette);
-    }
+    // A system text colour is inherited from the form's client area, which fits it to the
+    // form's colour; any other is the font's own, moved only as far as it needs to read.
+    if (!IsSystemColor(font.Color))
+        SetFixedTextColor(widget_, ToQColor(font.Color));
 }
 
 TSize QtWidgetPeer::MeasureText(const String& text, const TFont& font) {

@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace vcl;
+
 using namespace colour_menu;
 using vcl::qt::ContrastRatio;
 using vcl::qt::kReadableContrast;

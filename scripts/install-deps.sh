@@ -9,11 +9,11 @@ set -euo pipefail
 set_name=${1:-test}
 
 # The compiler and build tools, the libraries the program links (their -dev packages), the
-# MP3 encoder the note clips are made with, and at run time Qt's X11 platform plugin and the
-# faces fonts-wine gives the forms' MS Sans Serif.
+# MP3 encoder the note clips are made with, and at run time Qt's X11 and Wayland platform
+# plugins and the faces fonts-wine gives the forms' MS Sans Serif.
 run_packages=(
     build-essential cmake pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev
     libpulse-dev libsdl2-dev libmad0-dev libmp3lame-dev zlib1g-dev
     fonts-wine
 )
@@ -30,7 +30,7 @@ package_packages=(
 )
 
 test_packages=(
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format weston
     libqt6test6 libpipewire-0.3-dev
     mpg123 ffmpeg sox libsox-fmt-pulse
     xvfb xauth openbox xdotool wmctrl x11-utils imagemagick qt6ct

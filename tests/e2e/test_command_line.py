@@ -6,6 +6,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -37,9 +38,16 @@ def free_display_number():
     raise RuntimeError("no free display number")
 
 
+# A session's runtime folder, as every desktop session has one: without it libwayland says
+# so itself before Qt is told anything.
+RUNTIME = tempfile.TemporaryDirectory(prefix="tonella_runtime_")
+os.chmod(RUNTIME.name, 0o700)
+
+
 def environment(**choices):
     env = {k: v for k, v in os.environ.items() if k not in CHOICES}
     env["SDL_AUDIODRIVER"] = "dummy"
+    env["XDG_RUNTIME_DIR"] = RUNTIME.name
     env.update(choices)
     return env
 
@@ -194,11 +202,11 @@ class QtOptions(unittest.TestCase):
                 lines = done.stderr.splitlines()
                 self.assertEqual(len(lines), 1, lines)
                 self.assertRegex(lines[0], line % re.escape(NAME))
-        # Qt tries Wayland first, has no plugin for it and goes on to X11: the program runs,
-        # and what Qt said on the way, held while it started, is passed on.
+        # Qt tries Wayland first, finds no compositor there and goes on to X11: the program
+        # runs, and what Qt said on the way, held while it started, is passed on.
         running, stderr = still_running_after([], dict(env, WAYLAND_DISPLAY="wayland-4711"), 3)
         self.assertTrue(running, stderr)
-        self.assertIn('Could not find the Qt platform plugin "wayland"', stderr)
+        self.assertIn('Could not load the Qt platform plugin "wayland"', stderr)
         self.assertNotIn(NAME + ":", stderr)
 
     def test_display_option_opens_the_window_there(self):

@@ -1,7 +1,7 @@
 """The real program started where no X display can be opened: one line on stderr naming the
 display and exit code 1, at once, instead of Qt's abort. Where another platform is chosen, or
 only a Wayland display is given, Qt is left to decide, and where Qt cannot start any platform
-it tries (one it has no plugin for, a Wayland display without the Wayland plugin) the program
+it tries (one it has no plugin for, a Wayland display with no compositor behind it) the program
 again ends with one line and 1, not Qt's abort, and leaves no core file. A display that
 answers still shows the window, also an X server the program is the only client of."""
 import os
@@ -33,9 +33,16 @@ def free_display_number():
     raise RuntimeError("no free display number")
 
 
+# A session's runtime folder, as every desktop session has one: without it libwayland says
+# so itself before Qt is told anything.
+RUNTIME = tempfile.TemporaryDirectory(prefix="tonella_runtime_")
+os.chmod(RUNTIME.name, 0o700)
+
+
 def environment(**choices):
     env = {k: v for k, v in os.environ.items() if k not in CHOICES}
     env["SDL_AUDIODRIVER"] = "dummy"
+    env["XDG_RUNTIME_DIR"] = RUNTIME.name
     env.update(choices)
     return env
 
@@ -135,10 +142,10 @@ class NoDisplay(unittest.TestCase):
             ({}, ["-platform", "bogus"], "no window platform: " + no_bogus),
             ({"DISPLAY": ":0"}, ["-display", absent],
              re.escape('cannot open display "%s"' % absent)),
-            # Qt tries Wayland first, has no plugin for it, then X11 with no DISPLAY.
+            # Qt tries Wayland first, finds no compositor there, then X11 with no DISPLAY.
             ({"WAYLAND_DISPLAY": "wayland-4711"}, [],
-             re.escape('no display: Qt has no Wayland plugin for WAYLAND_DISPLAY '
-                       '"wayland-4711", and DISPLAY is not set')),
+             re.escape('no display: cannot open Wayland display "wayland-4711", and DISPLAY is '
+                       'not set')),
             # A list Qt tries in turn: each platform's failure is named.
             ({"QT_QPA_PLATFORM": "bogus;xcb", "DISPLAY": absent}, [],
              "no window platform: " + no_bogus +

@@ -6,17 +6,15 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
-import time
 import unittest
 
 from child_processes import ProcessGroup, die_with_parent, end_process, start_xvfb
+from window_platform import environment, free_display_number
 
 PROGRAM = sys.argv.pop(1)
 RESOURCE_LIST = sys.argv.pop(1)
 NAME = os.path.basename(PROGRAM)
 TITLE = "Тонелла для гитары версия 1.0b"
-CHOICES = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")
 # Answered or refused within this; the program does it in milliseconds.
 PROMPT = 5
 USAGE = "Usage: %s [-h|--help] [-v|--version] [Qt option]..." % NAME
@@ -30,26 +28,7 @@ def version_block_line():
     return "tonella (%s) %s" % (values["ProductName"], values["ProductVersion"])
 
 
-def free_display_number():
-    for number in range(4811, 4911):
-        if not any(os.path.exists(path % number)
-                   for path in ("/tmp/.X11-unix/X%d", "/tmp/.X%d-lock")):
-            return number
-    raise RuntimeError("no free display number")
 
-
-# A session's runtime folder, as every desktop session has one: without it libwayland says
-# so itself before Qt is told anything.
-RUNTIME = tempfile.TemporaryDirectory(prefix="tonella_runtime_")
-os.chmod(RUNTIME.name, 0o700)
-
-
-def environment(**choices):
-    env = {k: v for k, v in os.environ.items() if k not in CHOICES}
-    env["SDL_AUDIODRIVER"] = "dummy"
-    env["XDG_RUNTIME_DIR"] = RUNTIME.name
-    env.update(choices)
-    return env
 
 
 def run_to_end(arguments, env):
@@ -147,7 +126,7 @@ class QtOptions(unittest.TestCase):
     stands for, and a window platform they name is the one that starts."""
 
     def test_platform_option_takes_over_the_environment(self):
-        absent = ":%d" % free_display_number()
+        absent = ":%d" % free_display_number(4811)
         for arguments, choices in (
                 (["-platform", "offscreen"], {}),
                 (["--platform", "offscreen"], {}),
@@ -163,7 +142,7 @@ class QtOptions(unittest.TestCase):
                 self.assertNotIn(NAME + ":", stderr)
 
     def test_platform_and_display_options_are_checked(self):
-        absent = ":%d" % free_display_number()
+        absent = ":%d" % free_display_number(4811)
         no_platform = re.compile(
             r'^%s: no window platform: Qt has no platform "bogus" \(it has: .*\boffscreen\b.*\)$'
             % re.escape(NAME))
@@ -191,7 +170,7 @@ class QtOptions(unittest.TestCase):
         group = ProcessGroup()
         self.addCleanup(group.end)
         display = start_xvfb(group, (800, 600))
-        absent = ":%d" % free_display_number()
+        absent = ":%d" % free_display_number(4811)
         env = environment(DISPLAY=display)
         for arguments, line in (
                 (["-platform", "bogus"], r'^%s: no window platform: Qt has no platform "bogus"'),

@@ -15,36 +15,16 @@ import unittest
 
 from child_processes import die_with_parent, end_process
 from desktop import Desktop
+from window_platform import environment, free_display_number
 
 PROGRAM = sys.argv.pop(1)
 NAME = os.path.basename(PROGRAM)
 TITLE = "Тонелла для гитары версия 1.0b"
-CHOICES = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")
 # Refused within this; the check itself takes milliseconds, the rest is a busy machine.
 PROMPT = 5
 
 
-def free_display_number():
-    """A display number no X server here answers on: neither its socket nor its lock file."""
-    for number in range(4711, 4811):
-        if not any(os.path.exists(path % number)
-                   for path in ("/tmp/.X11-unix/X%d", "/tmp/.X%d-lock")):
-            return number
-    raise RuntimeError("no free display number")
 
-
-# A session's runtime folder, as every desktop session has one: without it libwayland says
-# so itself before Qt is told anything.
-RUNTIME = tempfile.TemporaryDirectory(prefix="tonella_runtime_")
-os.chmod(RUNTIME.name, 0o700)
-
-
-def environment(**choices):
-    env = {k: v for k, v in os.environ.items() if k not in CHOICES}
-    env["SDL_AUDIODRIVER"] = "dummy"
-    env["XDG_RUNTIME_DIR"] = RUNTIME.name
-    env.update(choices)
-    return env
 
 
 def no_core_dump():
@@ -100,7 +80,7 @@ def run_briefly(env, seconds):
 
 class NoDisplay(unittest.TestCase):
     def test_refused_with_one_line_naming_the_display(self):
-        absent = ":%d" % free_display_number()
+        absent = ":%d" % free_display_number(4711)
         not_set = "%s: no display: DISPLAY is not set" % NAME
         cannot_open = '%s: cannot open display "%s"' % (NAME, absent)
         cases = [
@@ -124,7 +104,7 @@ class NoDisplay(unittest.TestCase):
                 self.assertLess(seconds, PROMPT)
 
     def test_other_platforms_are_left_to_qt(self):
-        absent = ":%d" % free_display_number()
+        absent = ":%d" % free_display_number(4711)
         # Offscreen needs no display at all: the program keeps running until it is ended.
         for choices in ({"QT_QPA_PLATFORM": "offscreen"},
                         {"QT_QPA_PLATFORM": "offscreen", "DISPLAY": absent},
@@ -135,7 +115,7 @@ class NoDisplay(unittest.TestCase):
                 self.assertNotIn(NAME + ":", stderr)
 
     def test_platforms_qt_cannot_start_end_in_one_line_without_a_core(self):
-        absent = ":%d" % free_display_number()
+        absent = ":%d" % free_display_number(4711)
         no_bogus = r'Qt has no platform "bogus" \(it has: [^()]*\boffscreen\b[^()]*\)'
         cases = [
             ({"QT_QPA_PLATFORM": "bogus"}, [], "no window platform: " + no_bogus),

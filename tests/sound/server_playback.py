@@ -335,6 +335,13 @@ class CutClips(ServerTest):
               f"{'sample-exact' if exact_fade else 'begun late'}; largest step "
               f"{largest_step:.4f} against {normal_step:.4f}", end="")
         self.assertLessEqual(largest_step, 1.05 * normal_step, "the cut clicks")
+        # A new clip's attack can hide a step of the old one, so the fade itself is looked
+        # for: where clip 1 stops going on as it was, it goes on under a falling gain, not
+        # straight to nothing (a fade begun late still has most of its ramp to go).
+        ramp = slice(fade_at, fade_at + FADE // 2)
+        self.assertGreater(np.max(np.abs(under[ramp]), initial=0.0),
+                           0.25 * np.max(np.abs(going_on[ramp]), initial=0.0),
+                           "clip 1 stops dead instead of fading out")
         self.assertAlmostEqual(played / RATE, asked, delta=0.1,
                                msg=f"clip 2 starts {played / RATE * 1000:.1f} ms into clip 1, "
                                    f"asked for at {asked * 1000:.1f} ms")

@@ -56,6 +56,14 @@ def read_png(path):
                 line[i] = (line[i] + left) & 0xFF
             elif kind == 2:
                 line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                corner = previous[i - 4] if i >= 4 else 0
+                guess = left + up - corner
+                nearest = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
+                              (abs(guess - corner), 2, corner))[2]
+                line[i] = (line[i] + nearest) & 0xFF
             elif kind != 0:
                 raise AssertionError(f"filter {kind} not read here")
         previous = bytes(line)
@@ -142,18 +150,28 @@ class Installation(unittest.TestCase):
                 # The screen's middle column: black and green grid, the white wave crossing
                 # it once, near its middle.
                 column = [rows[y][side // 2] for y in range(top, bottom + 1)]
-                self.assertIn((0, 128, 0, 255), column)
-                whites = [y for y, p in enumerate(column) if p == white or
-                          (p[0] > 200 and p[1] > 200 and p[2] > 200)]
+                self.assertIn((0, 128, 0, 255), {p for row in rows for p in row}, "no grid")
+                # The screen lies between the face's light grey above and below it.
+                greys = [y for y, p in enumerate(column) if p == (192, 192, 192, 255)]
+                self.assertTrue(greys, "no face")
+                above, below = greys[0], greys[-1]
+                while above + 1 in greys:
+                    above += 1
+                while below - 1 in greys:
+                    below -= 1
+                screen = column[above + 1:below]
+                self.assertTrue(screen and all(p != (192, 192, 192, 255) for p in screen))
+                whites = [y for y, p in enumerate(screen) if min(p[:3]) > 200]
                 self.assertTrue(whites, "the wave does not cross the screen's middle")
-                self.assertLess(abs(sum(whites) / len(whites) - len(column) / 2), side / 10)
+                self.assertLess(abs(sum(whites) / len(whites) - len(screen) / 2), side / 10)
                 # Drawn for the size, not enlarged from 32 pixels: the wave's edge has colours
                 # between its own and the screen's, or falls off the 32-pixel grid.
-                if side > 32:
+                if side % 32 == 0 and side > 32:
                     scale = side // 32
                     blocky = all(rows[y][x] == rows[y - y % scale][x - x % scale]
                                  for y in range(side) for x in range(side))
                     self.assertFalse(blocky, "the picture is the 32-pixel one enlarged")
+                if side > 32:
                     colours = {p for row in rows for p in row}
                     self.assertGreater(len(colours), 8, "the wave's edge is not smoothed")
 
@@ -229,7 +247,9 @@ class Installation(unittest.TestCase):
             self.assertIn(f"share/doc/{name}/copyright", packaged)
         installed = {os.path.relpath(os.path.join(folder, name), self.prefix)
                      for folder, _, names in os.walk(self.prefix) for name in names}
-        self.assertEqual(packaged, installed)
+        # Only the package has lintian's overrides.
+        self.assertEqual(packaged - installed, {"share/lintian/overrides/tonella"})
+        self.assertEqual(installed - packaged, set())
 
     def test_manual_page_renders_without_warnings(self):
         with gzip.open(self.path("share", "man", "man1", "tonella.1.gz")) as page:

@@ -55,8 +55,9 @@ class PlantedLibraries(unittest.TestCase):
                     deadline = time.monotonic() + WAIT_SECONDS
                     loaded = []
                     while time.monotonic() < deadline and program.poll() is None:
+                        # Mapped under the name the link resolves to: libmad.so.0.2.1.
                         loaded = [f for f in mapped_files(program.pid)
-                                  if os.path.basename(f) == real]
+                                  if os.path.basename(f).startswith(real)]
                         if loaded or os.path.exists(marker):
                             break
                         time.sleep(0.05)

@@ -19,10 +19,12 @@ from child_processes import die_with_parent, end_process, exit_on_sigterm  # noq
 PROGRAM, PLANTED = (os.path.abspath(p) for p in sys.argv[1:3])
 del sys.argv[1:3]
 
-# name planted: (what the program's sound output is told, the real library to wait for)
+# name planted: (what the program's sound output is told, the real library to wait for).
+# Told to use libpulse only, the program loads it itself; where no server answers it would
+# otherwise load SDL's fallback first, and libpulse as SDL's dependency, found by SDL's paths.
 CASES = {
     "libmad.so.0": ({}, "libmad.so.0"),
-    "libpulse.so.0": ({}, "libpulse.so.0"),
+    "libpulse.so.0": ({"TONELLA_AUDIO_DRIVER": "pulse"}, "libpulse.so.0"),
     "libSDL2-2.0.so.0": ({"TONELLA_AUDIO_DRIVER": "sdl"}, "libSDL2-2.0.so.0"),
 }
 WAIT_SECONDS = 30

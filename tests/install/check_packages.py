@@ -69,6 +69,7 @@ class Packages(unittest.TestCase):
         self.assertNotIn("tonella-sound-fallback", depends)
         # Where no sound server is installed, the fallback is what apt brings instead.
         self.assertIn("tonella-sound-fallback", relation_names(fields["Recommends"]))
+        self.assertIn("qt6-wayland", relation_names(fields["Recommends"]))
 
     def test_fallback_package_brings_sdl_for_this_program_version(self):
         fields = control_fields(FALLBACK_PACKAGE)

@@ -40,7 +40,7 @@ test_packages=(
     python3 python3-numpy python3-xlib
     at-spi2-core gir1.2-atspi-2.0 python3-gi
     stress-ng gdb
-    desktop-file-utils appstream groff-base lintian
+    desktop-file-utils appstream groff-base lintian librsvg2-bin
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     wine wine64 wine32:i386 python3-pefile locales msitools wixl
 )

@@ -225,16 +225,32 @@ class AboutIsModalAtEveryOpening(OwnedWindowTest):
         self.start()
 
     def open_about_by_mouse(self):
-        """Clicks the first menu, then its first command, "О программе", as a user does."""
-        x, y, _, _ = self.desktop.geometry(self.main)
-        shown = lambda: set(self.desktop.run("xdotool", "search", "--onlyvisible", "--pid",
-                                             str(self.program.pid), check=False).stdout.split())
-        before = shown()
+        """Clicks the first menu, then its first command, "О программе", as a user does. The
+        menu's popup is found as the X server reports it mapped on the root window."""
+        if not hasattr(self, "popups"):
+            self.popups = xdisplay.Display(self.desktop.display)
+            self.addCleanup(self.popups.close)
+            self.popups.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+            self.popups.sync()
+            self.main_place = self.desktop.geometry(self.main)
+        while self.popups.pending_events():
+            self.popups.next_event()
+        x, y, _, _ = self.main_place
         self.desktop.run("xdotool", "mousemove", str(x + 25), str(y + 10), *CLICK)
-        self.wait_until("the menu open", lambda: len(shown() - before) == 1)
-        menu = (shown() - before).pop()
-        mx, my, _, _ = self.desktop.geometry(menu)
-        self.desktop.run("xdotool", "mousemove", str(mx + 30), str(my + 10), *CLICK)
+        deadline = time.monotonic() + 10
+        while True:
+            left = deadline - time.monotonic()
+            self.assertGreater(left, 0, "the menu did not open")
+            select.select([self.popups.fileno()], [], [], left)
+            popup = None
+            while self.popups.pending_events():
+                event = self.popups.next_event()
+                if event.type == X.MapNotify and event.override:
+                    popup = event.window
+            if popup is not None:
+                break
+        place = popup.get_geometry()
+        self.desktop.run("xdotool", "mousemove", str(place.x + 30), str(place.y + 10), *CLICK)
 
     def check_modal_and_transient(self, about):
         states = self.x11.atom_names(about, "_NET_WM_STATE")

@@ -1,20 +1,22 @@
 """The About window as a window manager sees it, on a real X server with openbox: it belongs to
-the main window (transient for it, modal while open, one taskbar entry between them), they
-minimise and restore together, the disabled main window looks as it did, F10 opens the menu
-from the keyboard, and a window too wide for its place at twice the density moves inside the
-screen.
+the main window (transient for it, modal while open, from its first mapping on, at every
+opening, one taskbar entry between them), they minimise and restore together, a click on the
+disabled main window leaves About active, the disabled main window looks as it did, F10 opens
+the menu from the keyboard, and a window too wide for its place at twice the density moves
+inside the screen.
 
 usage: test_owned_window_desktop.py PROGRAM"""
+import select
 import subprocess
 import sys
 import time
 import unittest
 
-from Xlib import Xatom, Xutil
+from Xlib import X, Xatom, Xutil
 from Xlib import display as xdisplay
 
 from desktop import Desktop
-from main_window import ABOUT_TITLE, TITLE
+from main_window import ABOUT_TITLE, CLICK, CLIENT_HEIGHT, TITLE, button_centre
 
 PROGRAM = sys.argv.pop(1)
 QUIET_AUDIO = {"SDL_AUDIODRIVER": "dummy"}
@@ -171,6 +173,139 @@ class AboutBelongsToTheMainWindow(OwnedWindowTest):
         self.assertEqual(len(before), len(during))
         changed = sum(1 for a, b in zip(before, during) if a != b)
         self.assertEqual(changed, 0, "bytes of the main window's picture changed")
+
+
+class WindowEvents:
+    """The structure and property events of one window, read in the order the X server sent
+    them, on a connection of their own."""
+
+    def __init__(self, desktop, window):
+        self.connection = xdisplay.Display(desktop.display)
+        self.net_wm_state = self.connection.intern_atom("_NET_WM_STATE")
+        self.window = self.connection.create_resource_object("window", int(window, 0))
+        self.window.change_attributes(event_mask=X.StructureNotifyMask | X.PropertyChangeMask)
+        self.connection.sync()
+
+    def close(self):
+        self.connection.close()
+
+    def next(self, timeout):
+        """The next event of the window as "map", "unmap" or "state" (its _NET_WM_STATE
+        changed), or None when none comes within `timeout` seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            while self.connection.pending_events():
+                event = self.connection.next_event()
+                if event.type == X.MapNotify:
+                    return "map"
+                if event.type == X.UnmapNotify:
+                    return "unmap"
+                if event.type == X.PropertyNotify and event.atom == self.net_wm_state:
+                    return "state"
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([self.connection.fileno()], [], [], left)
+
+    def until(self, wanted, timeout):
+        """The events up to and with `wanted`."""
+        seen = []
+        while not seen or seen[-1] != wanted:
+            event = self.next(timeout)
+            if event is None:
+                raise AssertionError(f"no {wanted} within {timeout} s; seen {seen}")
+            seen.append(event)
+        return seen
+
+
+class AboutIsModalAtEveryOpening(OwnedWindowTest):
+    OPENINGS = 100
+
+    def setUp(self):
+        self.start()
+
+    def open_about_by_mouse(self):
+        """Clicks the first menu, then its first command, "О программе", as a user does. The
+        menu's popup is found as the X server reports it mapped on the root window."""
+        if not hasattr(self, "popups"):
+            self.popups = xdisplay.Display(self.desktop.display)
+            self.addCleanup(self.popups.close)
+            self.popups.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+            self.popups.sync()
+            self.main_place = self.desktop.geometry(self.main)
+        while self.popups.pending_events():
+            self.popups.next_event()
+        x, y, _, _ = self.main_place
+        self.desktop.run("xdotool", "mousemove", str(x + 25), str(y + 10), *CLICK)
+        deadline = time.monotonic() + 10
+        while True:
+            left = deadline - time.monotonic()
+            self.assertGreater(left, 0, "the menu did not open")
+            select.select([self.popups.fileno()], [], [], left)
+            popup = None
+            while self.popups.pending_events():
+                event = self.popups.next_event()
+                if event.type == X.MapNotify and event.override:
+                    popup = event.window
+            if popup is not None:
+                break
+        place = popup.get_geometry()
+        self.desktop.run("xdotool", "mousemove", str(place.x + 30), str(place.y + 10), *CLICK)
+
+    def check_modal_and_transient(self, about):
+        states = self.x11.atom_names(about, "_NET_WM_STATE")
+        self.assertIn("_NET_WM_STATE_MODAL", states)
+        self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", states)
+        self.assertEqual(self.x11.transient_for(about).id, int(self.main, 0))
+
+    def test_every_opening_by_mouse_maps_about_modal_and_transient_for_the_main_window(self):
+        # The first opening: About's window is made as it opens, so it is watched from then.
+        self.open_about_by_mouse()
+        about = self.desktop.wait_window(ABOUT_TITLE)
+        self.check_modal_and_transient(about)
+        events = WindowEvents(self.desktop, about)
+        self.addCleanup(events.close)
+        for opening in range(2, self.OPENINGS + 1):
+            with self.subTest(opening=opening):
+                self.key("Return")
+                events.until("unmap", 10)
+                self.wait_until("the main window active again",
+                                lambda: self.active() == int(self.main, 0))
+                self.open_about_by_mouse()
+                events.until("map", 10)
+                # The window manager found the state on the window as it took it: nothing
+                # changes it once it is mapped.
+                self.check_modal_and_transient(about)
+                later = events.next(0.2)
+                self.assertIsNone(later, "the window's state changed after its mapping")
+                self.check_modal_and_transient(about)
+        self.assertIsNone(self.program.poll())
+
+
+class AClickOnTheDisabledMainWindow(OwnedWindowTest):
+    def test_leaves_about_active_so_that_enter_closes_it(self):
+        self.start()
+        x, y, width, height = self.desktop.geometry(self.main)
+        client_top = y + height - CLIENT_HEIGHT
+        bx, by = button_centre(1)
+        places = [("a string button", x + bx, client_top + by),
+                  ("the menu bar", x + 25, y + 10),
+                  ("the client area", x + width - 20, y + height - 8)]
+        main_id = int(self.main, 0)
+        for where, px, py in places:
+            with self.subTest(clicked=where):
+                about = self.open_about()
+                about_id = int(about, 0)
+                self.desktop.run("xdotool", "mousemove", str(px), str(py), *CLICK)
+                time.sleep(0.5)
+                self.assertEqual(self.active(), about_id)
+                stacking = self.x11.root_windows("_NET_CLIENT_LIST_STACKING")
+                self.assertGreater(stacking.index(about_id), stacking.index(main_id))
+                self.key("Return")
+                self.wait_until("About closed", lambda: self.x11.wm_state(about) == "Withdrawn")
+                self.wait_until("the main window active again",
+                                lambda: self.active() == main_id)
+        self.assertIsNone(self.program.poll())
 
 
 class F10OpensTheMenu(OwnedWindowTest):

@@ -1,6 +1,7 @@
 #include "vcl/qt/FormWindow.h"
 
 #include "vcl/NativeEvents.h"
+#include "vcl/qt/FormAccessible.h"
 #include "vcl/qt/QtConversions.h"
 #include "vcl/qt/TextContrast.h"
 
@@ -27,14 +28,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!IsInput(event->type()))
             return false;
+        bool blocked = false;
         if (auto* widget = qobject_cast<QWidget*>(watched))
-            return widget->window() == &window_;
-        if (auto* window = qobject_cast<QWindow*>(watched))
-            return window == window_.windowHandle();
-        return false;
+            blocked = widget->window() == &window_;
+        else if (auto* window = qobject_cast<QWindow*>(watched))
+            blocked = window == window_.windowHandle();
+        // A click on the disabled window goes to the window that disabled it, as on the
+        // platform, where the click leaves the modal window active.
+        if (blocked && IsPress(event->type()))
+            window_.ActivateShownOwnedWindow();
+        return blocked;
     }
 
 private:
+    static bool IsPress(QEvent::Type type) {
+        return type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress ||
+               type == QEvent::TabletPress || type == QEvent::TouchBegin;
+    }
     static bool IsInput(QEvent::Type type) {
         switch (type) {
         case QEvent::MouseButtonPress:
@@ -74,6 +84,7 @@ private:
 };
 
 FormWindow::FormWindow(TCustomForm& form) : form_(form), client_(new QWidget(this)) {
+    InstallFormAccessibility();
     setCentralWidget(client_);
     client_->setAutoFillBackground(true);
     ApplyClientColor();
@@ -102,6 +113,22 @@ void FormWindow::SetInputEnabled(bool enabled) {
         inputBlock_ = new InputBlock(*this);
         QCoreApplication::instance()->installEventFilter(inputBlock_);
     }
+    NotifyInputEnabledChanged(*this);
+}
+
+FormWindow* FormWindow::ShownOwnedWindow() const {
+    for (QObject* child : children())
+        if (auto* owned = dynamic_cast<FormWindow*>(child); owned && owned->isVisible())
+            return owned;
+    return nullptr;
+}
+
+void FormWindow::ActivateShownOwnedWindow() {
+    FormWindow* owned = ShownOwnedWindow();
+    if (!owned || owned->isMinimized())
+        return;
+    owned->raise();
+    owned->activateWindow();
 }
 
 void FormWindow::SetTabOrder(std::vector<QWidget*> order) {
@@ -263,6 +290,10 @@ void FormWindow::ClampToWorkArea() {
 }
 
 bool FormWindow::event(QEvent* event) {
+    // A disabled window does not stay active: the window manager or Qt (on a click) may
+    // activate it, and the window that disabled it takes the activation over.
+    if (event->type() == QEvent::WindowActivate && !inputEnabled_)
+        ActivateShownOwnedWindow();
     const bool placed = event->type() == QEvent::Move || event->type() == QEvent::Resize ||
                         event->type() == QEvent::WindowActivate;
     if (placed && clampOnceFramed_ && frameGeometry() != geometry()) {

@@ -29,6 +29,10 @@ public:
     // look stays as it is; close requests still come through.
     void SetInputEnabled(bool enabled);
     bool InputEnabled() const { return inputEnabled_; }
+    // The owned window shown now, if any: the one that keeps this window disabled.
+    FormWindow* ShownOwnedWindow() const;
+    // Raises and activates that window, as a click on its disabled owner does.
+    void ActivateShownOwnedWindow();
 
     // Moves the window the least distance that puts it, frame included, wholly inside the work
     // area of its screen (its top-left corner first where it cannot fit). Again once the

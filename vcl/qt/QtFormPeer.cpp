@@ -6,6 +6,7 @@
 
 #include <QLayout>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace vcl::qt {
 
@@ -47,6 +48,8 @@ void QtFormPeer::SetEnabled(bool enabled) {
 
 void QtFormPeer::SetVisible(bool visible) {
     FormWindow* window = Window();
+    if (!visible)
+        showPending_ = false;
     const bool wasActive = window->isActiveWindow();
     window->setVisible(visible);
     // An owned window that goes away while active hands the input back to its owner, which
@@ -136,24 +139,61 @@ void QtFormPeer::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
 }
 
 void QtFormPeer::Show(TWindowState state) {
-    FormWindow* window = Window();
-    if (owner_ && !window->isVisible()) {
-        // One taskbar entry, the owner's; and modal for an owner that is disabled already.
-        x11::SetWindowState(window, "_NET_WM_STATE_SKIP_TASKBAR", true);
-        x11::SetWindowState(window, "_NET_WM_STATE_MODAL", !owner_->InputEnabled());
+    if (owner_ && !Window()->isVisible()) {
+        // An owned window maps once the code that opens it has run: a handler that shows it
+        // and then disables its owner has it mapped modal, so that the window manager sees it
+        // modal from its first mapping on.
+        pendingState_ = state;
+        if (!showPending_) {
+            showPending_ = true;
+            withdrawWaits_ = 0;
+            QTimer::singleShot(0, Window(), [this] { ShowPending(); });
+        }
+        return;
     }
+    ShowNow(state);
+}
+
+void QtFormPeer::ShowPending() {
+    if (!showPending_)
+        return;
+    showPending_ = false;
+    FormWindow* window = Window();
+    if (!owner_ || window->isVisible()) {
+        ShowNow(pendingState_);
+        return;
+    }
+    // A window shown again waits until the window manager has let it go after its hiding
+    // (a few milliseconds; at most half a second for one that never says).
+    if (!x11::Withdrawn(window) && withdrawWaits_ < 50) {
+        ++withdrawWaits_;
+        showPending_ = true;
+        QTimer::singleShot(10, window, [this] { ShowPending(); });
+        return;
+    }
+    withdrawWaits_ = 0;
+    // One taskbar entry, the owner's; and modal while the owner is disabled.
+    x11::SetWindowState(window, "_NET_WM_STATE_SKIP_TASKBAR", true);
+    x11::SetWindowState(window, "_NET_WM_STATE_MODAL", !owner_->InputEnabled());
+    ShowNow(pendingState_);
+    // The form asked for the activation as it showed the window, before it was there.
+    Activate();
+}
+
+void QtFormPeer::ShowNow(TWindowState state) {
+    FormWindow* window = Window();
     if (!window->isVisible())
         window->KeepInsideWorkArea();
     switch (state) {
     case TWindowState::wsMinimized:
-        Window()->showMinimized();
+        window->showMinimized();
         break;
     case TWindowState::wsMaximized:
         // A fixed-size window keeps its size where the window manager holds to the size hints.
-        Window()->showMaximized();
+        window->showMaximized();
         break;
     case TWindowState::wsNormal:
-        Window()->showNormal();
+        window->showNormal();
         break;
     }
 }

@@ -42,10 +42,17 @@ private:
     // The modal state of the owned windows shown now, which holds while this window is disabled.
     void UpdateOwnedWindows();
     std::vector<FormWindow*> OwnedWindows() const;
+    // Shows the window in the state asked for; an owned window's showing waits for the event
+    // loop (ShowPending), so that it maps with its owner's state as the opening code left it.
+    void ShowNow(TWindowState state);
+    void ShowPending();
 
     FormWindow* owner_ = nullptr;
     Qt::WindowFlags borderFlags_ = Qt::WindowTitleHint;
     bool sizeable_ = true;
+    bool showPending_ = false;
+    int withdrawWaits_ = 0;
+    TWindowState pendingState_ = TWindowState::wsNormal;
 };
 
 } // namespace vcl::qt

@@ -2,6 +2,7 @@
 
 #include "vcl/NativeEvents.h"
 #include "vcl/qt/FontRegistry.h"
+#include "vcl/qt/FormAccessible.h"
 #include "vcl/qt/FormWindow.h"
 
 #include <QAccessibleWidget>
@@ -149,6 +150,11 @@ protected:
 
 } // namespace
 
+void InstallLinkAccessibility() {
+    static const bool installed = (QAccessible::installFactory(LinkAccessibleFactory), true);
+    (void)installed;
+}
+
 QtButtonPeer::QtButtonPeer(TButton& button, QWidget* parent)
     : QtControlPeer(new PushButton(parent)) {
     auto* w = static_cast<QPushButton*>(Widget());
@@ -163,8 +169,7 @@ void QtButtonPeer::SetCaption(const String& text) {
 
 QtLabelPeer::QtLabelPeer(TLabel& label, QWidget* parent)
     : QtControlPeer(new ClickableLabel(label, parent)) {
-    static const bool linksAccessible = (QAccessible::installFactory(LinkAccessibleFactory), true);
-    (void)linksAccessible;
+    InstallFormAccessibility();
     auto* w = static_cast<QLabel*>(Widget());
     w->setTextFormat(Qt::PlainText);
     w->setAlignment(Qt::AlignLeft | Qt::AlignTop);

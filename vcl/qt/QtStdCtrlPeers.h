@@ -6,6 +6,9 @@
 
 namespace vcl::qt {
 
+// Link labels read as links to assistive technology; once, before any is asked for.
+void InstallLinkAccessibility();
+
 class QtButtonPeer : public QtControlPeer<backend::ControlPeer> {
 public:
     QtButtonPeer(TButton& button, QWidget* parent);

@@ -29,15 +29,34 @@ xcb_window_t Root(xcb_connection_t* connection, xcb_window_t window) {
     return tree ? tree->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // The offscreen platform answers for X11 too, without a connection.
+    return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
 
+bool Withdrawn(QWidget* window) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window || !window->testAttribute(Qt::WA_WState_Created))
+        return true;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t wmState = Atom(connection, "WM_STATE");
+    if (wmState == XCB_ATOM_NONE)
+        return true;
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, id, wmState, wmState, 0, 2), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || reply->value_len < 1)
+        return true;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == 0;
+}
+
 void SetWindowState(QWidget* window, const char* atomName, bool on) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window)
-        return;
-    // The offscreen platform answers for X11 too, without a connection.
-    xcb_connection_t* connection = x11->connection();
-    if (!connection)
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t netWmState = Atom(connection, "_NET_WM_STATE");

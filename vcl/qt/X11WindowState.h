@@ -11,4 +11,9 @@ namespace vcl::qt::x11 {
 // the window manager, which owns the property then.
 void SetWindowState(QWidget* window, const char* atomName, bool on);
 
+// Whether the window manager has let a hidden window go: its WM_STATE is gone or Withdrawn.
+// Until then it may still clear the window's properties as it lets it go, so a window is shown
+// again only once withdrawn (ICCCM 4.1.4). True where there is no X11 connection.
+bool Withdrawn(QWidget* window);
+
 } // namespace vcl::qt::x11

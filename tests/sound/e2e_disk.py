@@ -59,7 +59,9 @@ def first_sample(driver, clips, work):
     output = os.path.join(work, "out.raw")
     # No device is open at the call: it opens off the calling thread, and the clip sounds as
     # soon as it is.
-    starts, _ = run_driver(driver, clips, ["3@0"], disk_env(output))
+    # The driver stays long enough for the clip and the silence after it even where a busy
+    # machine opens the device late.
+    starts, _ = run_driver(driver, clips, ["3@0"], disk_env(output), tail_ms=3000)
     check(int(starts[0]["call_us"]) < 100_000, "the call returns before the device is open")
     written = read_f32(output)
     reference = clip_match.played_content(clips[2])

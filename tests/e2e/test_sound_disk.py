@@ -124,13 +124,13 @@ class WithoutAnAudioDevice(unittest.TestCase):
     CASES = {
         "no such audio driver asked of SDL": lambda work: {"SDL_AUDIODRIVER": "nonexistent"},
         # No sound server answers, so the program falls back to ALSA, which finds no sound
-        # card here: ALSA has plenty to say about that, the program nothing.
+        # card here: ALSA has plenty to say about that, the program one line.
         "no sound server and no sound card": lambda work: {
             "PULSE_SERVER": f"unix:{work}/no-server", "HOME": work,
             "PULSE_CLIENTCONFIG": os.path.join(work, "client.conf")},
     }
 
-    def test_presses_are_silent_and_show_nothing(self):
+    def test_presses_are_silent_and_say_why_once(self):
         for name, make_env in self.CASES.items():
             with self.subTest(name), tempfile.TemporaryDirectory() as work, Desktop() as desktop:
                 with open(os.path.join(work, "client.conf"), "w") as f:
@@ -153,7 +153,10 @@ class WithoutAnAudioDevice(unittest.TestCase):
                     self.assertEqual(window.visible_windows(), main_only, "no window appears")
                     self.assertEqual(len(window.listed_windows()), 1, window.listed_windows())
                     self.assertFalse(os.path.exists(stray), "no sound was written anywhere")
-                    self.assertEqual(window.stderr_text(), "", "nothing is printed")
+                    # Nine presses and ticks that cannot sound: one line says why, once.
+                    self.assertEqual(window.stderr_text().splitlines(), [
+                        "tonella: no sound: no sound server answers, and no sound device can "
+                        "be opened"], "one line says why")
                 finally:
                     code = window.close()
                 self.assertEqual(code, 0, "the program still answers and ends cleanly")

@@ -20,6 +20,7 @@ import numpy as np
 from desktop import Desktop
 from disk_capture import DiskCapture
 from main_window import ABOUT_TITLE, TITLE
+from screen_reader import atspi_on, start_session_bus
 
 PROGRAM = sys.argv.pop(1)
 
@@ -50,20 +51,6 @@ ABOUT_TEXT = [
 SILENCE = 1e-3
 
 
-def start_session_bus(desktop):
-    """A private session bus in the desktop's process group, so that it and what it starts on
-    demand (the accessibility bus and its registry) end with the desktop. Returns its address."""
-    read_fd, write_fd = os.pipe()
-    desktop._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_fd],
-                   pass_fds=[write_fd], env=desktop.env, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    with os.fdopen(read_fd) as pipe:
-        address = pipe.readline().strip()
-    if not address:
-        raise AssertionError("the session bus did not start")
-    return address
-
 
 class ScreenReaderView(unittest.TestCase):
     """One desktop and bus for the whole class: the accessibility library keeps its first
@@ -73,20 +60,10 @@ class ScreenReaderView(unittest.TestCase):
     def setUpClass(cls):
         cls.desktop = Desktop().__enter__()
         try:
-            address = start_session_bus(cls.desktop)
+            address = start_session_bus(cls.desktop._spawn, cls.desktop.env)
             # This process reads the tree through the same bus the program talks to.
-            os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
             cls.desktop.env["DBUS_SESSION_BUS_ADDRESS"] = address
-            import gi
-            gi.require_version("Atspi", "2.0")
-            from gi.repository import Atspi, Gio, GLib
-            cls.Atspi = Atspi
-            # A screen reader turns the desktop's accessibility on; the program looks at that.
-            Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
-                "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
-                None, Gio.DBusCallFlags.NONE, 10000, None)
-            Atspi.init()
+            cls.Atspi = atspi_on(address)
         except BaseException:
             cls.desktop.__exit__(None, None, None)
             raise

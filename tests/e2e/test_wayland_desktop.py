@@ -21,6 +21,7 @@ import clip_match
 from child_processes import ProcessGroup
 from main_window import ABOUT_TITLE, TITLE
 from pulse_server import PulseServer
+from screen_reader import atspi_on, start_session_bus
 from sound_server import exit_on_sigterm, stop_recording
 
 PROGRAM = sys.argv.pop(1)
@@ -48,7 +49,7 @@ class WaylandDesktop:
                 env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
             self._wait_for(lambda: os.path.exists(os.path.join(self.runtime.name, SOCKET)),
                            "weston's socket")
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_session_bus()
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(self.group.spawn, self.env)
         except BaseException:
             self.__exit__()
             raise
@@ -69,17 +70,6 @@ class WaylandDesktop:
                 raise AssertionError(f"{what} did not appear within {timeout} s")
             time.sleep(0.05)
 
-    def _start_session_bus(self):
-        read_fd, write_fd = os.pipe()
-        self.group.spawn(["dbus-daemon", "--session", "--nofork", f"--print-address={write_fd}"],
-                         pass_fds=[write_fd], env=self.env, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            address = pipe.readline().strip()
-        if not address:
-            raise AssertionError("the session bus did not start")
-        return address
 
 
 class ProtocolLog:
@@ -130,17 +120,7 @@ class ProgramOnWayland(unittest.TestCase):
         self.addCleanup(self.desktop.__exit__, None, None, None)
         self.server = PulseServer(rate=RATE, channels=1).__enter__()
         self.addCleanup(self.server.__exit__, None, None, None)
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.desktop.env["DBUS_SESSION_BUS_ADDRESS"]
-        import gi
-        gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi, Gio, GLib
-        self.Atspi = Atspi
-        # A screen reader turns the desktop's accessibility on; the program looks at that.
-        Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
-            "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-            GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
-            None, Gio.DBusCallFlags.NONE, 10000, None)
-        Atspi.init()
+        self.Atspi = atspi_on(self.desktop.env["DBUS_SESSION_BUS_ADDRESS"])
 
         self.protocol = ProtocolLog(os.path.join(self.desktop.runtime.name, "program.log"))
         env = dict(self.desktop.env, PULSE_SERVER=self.server.env["PULSE_SERVER"],

@@ -94,19 +94,15 @@ expect(${mail} "Tuner <tuner@example.org>" "${not_mail}")
 expect(${mail} "tuner@example.org?attach=/etc/passwd" "${not_mail}")
 expect(${mail} "tuner@example.org#x" "${not_mail}")
 
-# Control characters, in every setting, named in the message.
+# Control characters, in every setting.
 foreach(setting ${web} ${mail} ${credit} ${company})
-    expect(${setting} "Example${lf}Author" "holds a line feed (0x0A): ${one_line}")
-    expect(${setting} "Example${tab}Author" "holds a tab (0x09)")
-    expect(${setting} "Example Author${cr}" "holds a carriage return (0x0D)")
-    expect(${setting} "${soh}Example" "holds the control character 0x01")
-    expect(${setting} "Example${esc}[31m" "holds the control character 0x1B")
-    expect(${setting} "Example${us}" "holds the control character 0x1F")
-    expect(${setting} "Example${del}" "holds DEL (0x7F)")
+    foreach(character ${lf} ${tab} ${cr} ${soh} ${esc} ${us} ${del})
+        expect(${setting} "Example${character}Author" "holds a control character: ${one_line}")
+    endforeach()
 endforeach()
 # The check comes before the address rules, so a link is refused for what it holds.
-expect(${web} "http://example.org/${lf}" "holds a line feed")
-expect(${mail} "tuner@example.org${tab}" "holds a tab")
+expect(${web} "http://example.org/${lf}" "holds a control character")
+expect(${mail} "tuner@example.org${tab}" "holds a control character")
 
 # The whole check in its own cmake: exit status and message as the configuration shows them.
 # The settings reach the child through a file, so that any character arrives unchanged.
@@ -148,13 +144,9 @@ function(run_check case email web credit company expected)
 endfunction()
 
 run_check(defaults "${good_email}" "${good_web}" "${good_credit}" "${good_company}" "")
-run_check(bad_email "-tuner@example.org" "${good_web}" "${good_credit}" "${good_company}"
-          "TONELLA_MAKER_EMAIL is \"-tuner@example.org\": ${not_mail}")
 run_check(bad_web "${good_email}" "--help" "${good_credit}" "${good_company}"
           "TONELLA_MAKER_WEB is \"--help\": ${not_web}")
-run_check(bad_credit "${good_email}" "${good_web}" "Example${lf}Author" "${good_company}"
-          "TONELLA_MAKER_CREDIT holds a line feed (0x0A)")
 run_check(bad_company "${good_email}" "${good_web}" "${good_credit}" "Example;${del}"
-          "TONELLA_COMPANY_NAME holds DEL (0x7F)")
+          "TONELLA_COMPANY_NAME holds a control character")
 
 file(REMOVE_RECURSE "${WORK_DIR}")

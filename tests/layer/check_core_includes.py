@@ -4,9 +4,10 @@
 Each file given is preprocessed alone with the compiler's -M, with the project's root and the
 toolkits' include folders on the include path, so that a toolkit header the file reaches,
 directly or through other headers, resolves and shows up in the dependency list. A header of
-Qt, SDL, PulseAudio, an MP3 decoder (libmad, mpg123), xcb or X11, one of a backend's folder (vcl/qt/, vcl/null/,
-vcl/win32/), or one of the Linux services in vcl/linux/ (all there but the four platform-API
-headers), in that list fails the check; so does a file that does not preprocess at all.
+Qt, SDL, PulseAudio, an MP3 decoder (libmad, mpg123), xcb or X11, one of a backend's folder
+(vcl/qt/, vcl/win32/, the tests' null backend in tests/null_backend/), or one of the Linux
+services in vcl/linux/ (all there but the four platform-API headers), in that list fails the
+check; so does a file that does not preprocess at all.
 
 usage: check_core_includes.py --compiler CXX --root DIR [--include-dirs DIR:DIR...] FILE...
 """
@@ -27,7 +28,7 @@ TOOLKITS = [
     ("xcb", re.compile(r"/xcb/")),
     ("X11", re.compile(r"/X11/")),
 ]
-BACKEND_DIRS = ("vcl/qt", "vcl/null", "vcl/win32")
+BACKEND_DIRS = ("vcl/qt", "tests/null_backend", "vcl/win32")
 # vcl/linux/ holds the platform-API headers the core is written against, and beside them the
 # services that implement the calls (sound, resources, the opener), which it must not reach.
 SERVICES_DIR = "vcl/linux"

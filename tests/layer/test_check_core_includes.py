@@ -38,7 +38,7 @@ class ToolkitOfTest(unittest.TestCase):
             ("/src/tonella/vcl/linux/MMSystem.h", None),
             ("/src/tonella/vcl/linux/Resources.h", None),
             ("/src/tonella/vcl/win32/Peers.h", "the backend in vcl/win32/"),
-            ("/src/tonella/vcl/null/NullPlatform.h", "the backend in vcl/null/"),
+            ("/src/tonella/tests/null_backend/NullPlatform.h", "the backend in tests/null_backend/"),
             ("/src/tonella/vcl/Forms.h", None),
             ("/src/tonella/vcl/linux/WinTypes.h", None),
             ("/src/tonella/vcl/qtish/Forms.h", None),

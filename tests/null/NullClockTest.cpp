@@ -1,7 +1,7 @@
 // The null platform's clock, on which the timing rules of the other tests rest: ticks come in
 // order of time, periods follow on from their ticks, a handler's changes to timers take effect
 // at once, and starts can be made to fail.
-#include "vcl/null/NullPlatform.h"
+#include "tests/null_backend/NullPlatform.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -2,9 +2,9 @@
 // when the test moves it. Links go to a recording stand-in for the desktop's opener.
 #pragma once
 
+#include "tests/null_backend/NullPlatform.h"
 #include "tests/support/ProgramForms.h"
 #include "tests/support/RecordingShellExecute.h"
-#include "vcl/null/NullPlatform.h"
 
 #include <ostream>
 

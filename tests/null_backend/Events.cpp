@@ -1,4 +1,4 @@
-#include "vcl/null/Events.h"
+#include "tests/null_backend/Events.h"
 
 #include "vcl/NativeEvents.h"
 

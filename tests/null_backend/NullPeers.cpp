@@ -1,6 +1,6 @@
-#include "vcl/null/NullPeers.h"
+#include "tests/null_backend/NullPeers.h"
 
-#include "vcl/null/Events.h"
+#include "tests/null_backend/Events.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -3,8 +3,8 @@
 // clock with its timers, and the application's event loop.
 #pragma once
 
+#include "tests/null_backend/NullPlatform.h"
 #include "vcl/Peers.h"
-#include "vcl/null/NullPlatform.h"
 
 #include <cstdint>
 #include <deque>

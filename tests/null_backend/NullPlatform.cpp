@@ -1,7 +1,7 @@
-#include "vcl/null/NullPlatform.h"
+#include "tests/null_backend/NullPlatform.h"
 
-#include "vcl/null/Events.h"
-#include "vcl/null/NullPeers.h"
+#include "tests/null_backend/Events.h"
+#include "tests/null_backend/NullPeers.h"
 
 #include <stdexcept>
 

@@ -657,7 +657,7 @@ int main(int argc, char** argv) {
 
     std::ostringstream out;
     out << "// Generated from " << argv[1] << " by embed_resources. Do not edit.\n"
-        << "#include \"vcl/WinTypes.h\"\n#include \"vcl/linux/ModuleResources.h\"\n\n"
+        << "#include \"vcl/WinTypes.h\"\n#include \"services/ModuleResources.h\"\n\n"
         << "namespace {\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& bytes = entries[i].bytes;

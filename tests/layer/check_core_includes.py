@@ -6,8 +6,8 @@ toolkits' include folders on the include path, so that a toolkit header the file
 directly or through other headers, resolves and shows up in the dependency list. A header of
 Qt, SDL, PulseAudio, an MP3 decoder (libmad, mpg123), xcb or X11, one of a backend's folder
 (vcl/qt/, vcl/win32/, the tests' null backend in tests/null_backend/), or one of the Linux
-services in vcl/linux/ (all there but the four platform-API headers), in that list fails the
-check; so does a file that does not preprocess at all.
+services in services/, in that list fails the check; so does a file that does not preprocess at
+all.
 
 usage: check_core_includes.py --compiler CXX --root DIR [--include-dirs DIR:DIR...] FILE...
 """
@@ -29,10 +29,9 @@ TOOLKITS = [
     ("X11", re.compile(r"/X11/")),
 ]
 BACKEND_DIRS = ("vcl/qt", "tests/null_backend", "vcl/win32")
-# vcl/linux/ holds the platform-API headers the core is written against, and beside them the
+# vcl/linux/ holds the platform-API headers the core is written against; services/ the Linux
 # services that implement the calls (sound, resources, the opener), which it must not reach.
-SERVICES_DIR = "vcl/linux"
-PLATFORM_API_HEADERS = ("WinTypes.h", "MMSystem.h", "ShellAPI.h", "Resources.h")
+SERVICES_DIR = "services"
 
 
 def toolkit_of(path, root):
@@ -43,8 +42,7 @@ def toolkit_of(path, root):
         if os.path.commonpath([real, folder]) == folder:
             return "the backend in " + backend + "/"
     services = os.path.join(os.path.realpath(root), SERVICES_DIR)
-    if os.path.commonpath([real, services]) == services and not (
-            os.path.dirname(real) == services and os.path.basename(real) in PLATFORM_API_HEADERS):
+    if os.path.commonpath([real, services]) == services:
         return "the Linux services in " + SERVICES_DIR + "/"
     for name, pattern in TOOLKITS:
         if pattern.search(path) or pattern.search(real):

@@ -32,9 +32,9 @@ class ToolkitOfTest(unittest.TestCase):
             ("/usr/include/X11/Xlib.h", "X11"),
             ("/src/tonella/vcl/qt/FormWindow.h", "the backend in vcl/qt/"),
             ("/src/tonella/vcl/qt/sub/Any.h", "the backend in vcl/qt/"),
-            ("/src/tonella/vcl/linux/StartupTasks.h", "the Linux services in vcl/linux/"),
-            ("/src/tonella/vcl/linux/sound/WaveClip.h", "the Linux services in vcl/linux/"),
-            ("/src/tonella/vcl/linux/sound/MMSystem.h", "the Linux services in vcl/linux/"),
+            ("/src/tonella/services/StartupTasks.h", "the Linux services in services/"),
+            ("/src/tonella/services/sound/WaveClip.h", "the Linux services in services/"),
+            ("/src/tonella/services/sound/MMSystem.h", "the Linux services in services/"),
             ("/src/tonella/vcl/linux/MMSystem.h", None),
             ("/src/tonella/vcl/linux/Resources.h", None),
             ("/src/tonella/vcl/win32/Peers.h", "the backend in vcl/win32/"),
@@ -79,7 +79,7 @@ class ViolationsTest(unittest.TestCase):
             ("#include <mad.h>\n", "(libmad)"),
             ("#include <xcb/xcb.h>\n", "(xcb)"),
             ('#include "vcl/qt/FormWindow.h"\n', "(the backend in vcl/qt/)"),
-            ('#include "vcl/linux/sound/SoundService.h"\n', "(the Linux services in vcl/linux/)"),
+            ('#include "services/sound/SoundService.h"\n', "(the Linux services in services/)"),
             ("#include <no_such_header.h>\n", "does not preprocess"),
         ]
         for text, expected in cases:

@@ -1,4 +1,4 @@
-#include "vcl/linux/sound/ClipSplice.h"
+#include "services/sound/ClipSplice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "vcl/linux/sound/Mp3Decoder.h"
+#include "services/sound/Mp3Decoder.h"
 #include "RiffBuilder.h"
-#include "vcl/linux/sound/WaveClip.h"
+#include "services/sound/WaveClip.h"
 
 #include <gtest/gtest.h>
 

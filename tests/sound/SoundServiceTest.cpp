@@ -1,7 +1,7 @@
-#include "vcl/linux/sound/SoundService.h"
+#include "services/sound/SoundService.h"
 #include "RiffBuilder.h"
-#include "vcl/linux/sound/Mp3Decoder.h"
-#include "vcl/linux/sound/WaveClip.h"
+#include "services/sound/Mp3Decoder.h"
+#include "services/sound/WaveClip.h"
 
 #include <gtest/gtest.h>
 

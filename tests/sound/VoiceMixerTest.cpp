@@ -1,4 +1,4 @@
-#include "vcl/linux/sound/sdl/VoiceMixer.h"
+#include "services/sound/sdl/VoiceMixer.h"
 
 #include <gtest/gtest.h>
 

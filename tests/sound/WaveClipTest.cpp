@@ -1,4 +1,4 @@
-#include "vcl/linux/sound/WaveClip.h"
+#include "services/sound/WaveClip.h"
 #include "RiffBuilder.h"
 
 #include <gtest/gtest.h>

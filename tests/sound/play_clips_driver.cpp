@@ -7,7 +7,7 @@
 // numbers from standard input instead, starting each, and exits at the end of input.
 // Each start prints "start clip=N at_ms=T mono_ns=M result=0|1 call_us=U", M being the
 // monotonic clock just before the call.
-#include "vcl/linux/sound/SoundService.h"
+#include "services/sound/SoundService.h"
 
 #include <chrono>
 #include <cstdint>

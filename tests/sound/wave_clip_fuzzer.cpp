@@ -1,6 +1,6 @@
 // libFuzzer entry for the RIFF WAVE reader: any input must be refused or accepted without
 // reading outside it, and an accepted clip's audio must lie inside the input.
-#include "vcl/linux/sound/WaveClip.h"
+#include "services/sound/WaveClip.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // The process entry point: brings up Qt and the application object, then runs the
 // program's WinMain as the platform would.
+#include "services/StartupTasks.h"
 #include "vcl/Forms.h"
 #include "vcl/WinTypes.h"
-#include "vcl/linux/StartupTasks.h"
 #include "vcl/qt/CommandLine.h"
 #include "vcl/qt/DisplayCheck.h"
 #include "vcl/qt/PlatformStart.h"

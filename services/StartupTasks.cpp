@@ -1,4 +1,4 @@
-#include "vcl/linux/StartupTasks.h"
+#include "services/StartupTasks.h"
 
 #include <array>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // one line on standard error says why, once until a press sounds again.
 #pragma once
 
-#include "vcl/linux/sound/AudioOutput.h"
+#include "services/sound/AudioOutput.h"
 
 #include <atomic>
 #include <cstddef>

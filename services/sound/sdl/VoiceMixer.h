@@ -3,7 +3,7 @@
 // Not thread-safe: the owner serialises Start with Render.
 #pragma once
 
-#include "vcl/linux/sound/ClipFormat.h"
+#include "services/sound/ClipFormat.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,9 +1,9 @@
 // PlaySoundA over the sound service: resource clips only, played asynchronously.
+#include "services/ModuleResources.h"
+#include "services/StartupTasks.h"
+#include "services/sound/SoundService.h"
 #include "vcl/MMSystem.h"
 #include "vcl/Resources.h"
-#include "vcl/linux/ModuleResources.h"
-#include "vcl/linux/StartupTasks.h"
-#include "vcl/linux/sound/SoundService.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "vcl/linux/sound/FallbackOutput.h"
+#include "services/sound/FallbackOutput.h"
 
 #include <dlfcn.h>
 

@@ -3,7 +3,7 @@
 // a normal run pays nothing for it.
 #pragma once
 
-#include "vcl/linux/sound/ClipFormat.h"
+#include "services/sound/ClipFormat.h"
 
 #include <span>
 

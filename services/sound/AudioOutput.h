@@ -2,7 +2,7 @@
 // desktop's sound server first, then the fallback for a machine without one.
 #pragma once
 
-#include "vcl/linux/sound/ClipFormat.h"
+#include "services/sound/ClipFormat.h"
 
 #include <chrono>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "vcl/linux/sound/AudioOutput.h"
-#include "vcl/linux/sound/FallbackOutput.h"
-#include "vcl/linux/sound/PulseLibrary.h"
-#include "vcl/linux/sound/PulseOutput.h"
+#include "services/sound/AudioOutput.h"
+#include "services/sound/FallbackOutput.h"
+#include "services/sound/PulseLibrary.h"
+#include "services/sound/PulseOutput.h"
 
 #include <array>
 

@@ -22,8 +22,8 @@
 // lost is made again by the next start.
 #pragma once
 
-#include "vcl/linux/sound/AudioOutput.h"
-#include "vcl/linux/sound/ClipSplice.h"
+#include "services/sound/AudioOutput.h"
+#include "services/sound/ClipSplice.h"
 
 #include <chrono>
 #include <cstdint>

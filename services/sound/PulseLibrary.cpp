@@ -1,4 +1,4 @@
-#include "vcl/linux/sound/PulseLibrary.h"
+#include "services/sound/PulseLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "vcl/linux/sound/sdl/QuietAlsa.h"
+#include "services/sound/sdl/QuietAlsa.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
-#include "vcl/linux/sound/PulseOutput.h"
+#include "services/sound/PulseOutput.h"
 
-#include "vcl/linux/sound/PulseLibrary.h"
+#include "services/sound/PulseLibrary.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // voice. SDL converts the stream to whatever rate and format the device runs at.
 #pragma once
 
-#include "vcl/linux/sound/FallbackDevice.h"
-#include "vcl/linux/sound/sdl/VoiceMixer.h"
+#include "services/sound/FallbackDevice.h"
+#include "services/sound/sdl/VoiceMixer.h"
 
 #include <SDL.h>
 

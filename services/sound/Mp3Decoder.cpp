@@ -1,4 +1,4 @@
-#include "vcl/linux/sound/Mp3Decoder.h"
+#include "services/sound/Mp3Decoder.h"
 
 #include <mad.h>
 

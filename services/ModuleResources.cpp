@@ -1,5 +1,5 @@
 // Resource lookup over the module's compiled-in table.
-#include "vcl/linux/ModuleResources.h"
+#include "services/ModuleResources.h"
 
 #include "vcl/Resources.h"
 

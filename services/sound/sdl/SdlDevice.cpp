@@ -1,7 +1,7 @@
-#include "vcl/linux/sound/sdl/SdlDevice.h"
+#include "services/sound/sdl/SdlDevice.h"
 
-#include "vcl/linux/sound/ClipFormat.h"
-#include "vcl/linux/sound/sdl/QuietAlsa.h"
+#include "services/sound/ClipFormat.h"
+#include "services/sound/sdl/QuietAlsa.h"
 
 namespace vcl::services {
 

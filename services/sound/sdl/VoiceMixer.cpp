@@ -1,6 +1,6 @@
-#include "vcl/linux/sound/sdl/VoiceMixer.h"
+#include "services/sound/sdl/VoiceMixer.h"
 
-#include "vcl/linux/sound/ClipSplice.h"
+#include "services/sound/ClipSplice.h"
 
 namespace vcl::services {
 

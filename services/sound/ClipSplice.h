@@ -2,7 +2,7 @@
 // its first sample with the old one fading out underneath, so the cut does not click.
 #pragma once
 
-#include "vcl/linux/sound/ClipFormat.h"
+#include "services/sound/ClipFormat.h"
 
 #include <cstddef>
 #include <span>

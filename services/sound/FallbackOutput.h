@@ -4,8 +4,8 @@
 // waits for a device.
 #pragma once
 
-#include "vcl/linux/sound/AudioOutput.h"
-#include "vcl/linux/sound/FallbackDevice.h"
+#include "services/sound/AudioOutput.h"
+#include "services/sound/FallbackDevice.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -271,6 +271,7 @@ void PulseOutput::DropStream() {
     draining_ = false;
     queued_ = {};
     queuedAt_ = 0;
+    lastReadAt_.reset();
 }
 
 // A corked stream stands still, so a start from silence goes at once to where the server will
@@ -328,6 +329,18 @@ void PulseOutput::OnReadPosition(pa_stream* stream, int success, void* self) {
         return;
     }
     const std::int64_t readFrame = timing->read_index / static_cast<std::int64_t>(kFrameBytes);
+    // Samples were queued past the position the last answer gave, a while ago, and the server
+    // has read none of them: it has left the stream standing (see OnStallCheck).
+    const bool stalled =
+        output.lastReadAt_ && readFrame == output.lastReadFrame_ &&
+        Clock::now() - *output.lastReadAt_ >= kStallCheckDelay &&
+        readFrame < output.queuedAt_ + static_cast<std::int64_t>(output.queued_.size());
+    output.lastReadFrame_ = readFrame;
+    output.lastReadAt_ = Clock::now();
+    if (stalled && output.pending_ && output.pending_->Fresh()) {
+        output.ReplayOnNewStream(*std::exchange(output.pending_, {}));
+        return;
+    }
     if (std::exchange(output.landingUnknown_, false)) {
         // The uncork that followed the question marks the answer out of date, but the read
         // position it gives is where the corked stream stood, and so where the clip went.
@@ -439,6 +452,7 @@ void PulseOutput::GoIdle() {
     Forget(Pulse().pa_stream_flush(stream_, nullptr, nullptr));
     queued_ = {};
     queuedAt_ = 0;
+    lastReadAt_.reset();
     state_ = State::Idle;
 }
 
@@ -498,10 +512,14 @@ void PulseOutput::OnStallCheck(pa_stream* stream, int success, void* self) {
         timing->read_index / static_cast<std::int64_t>(kFrameBytes) > output.queuedAt_) {
         return;
     }
-    const Request replay = *output.lastStart_;
-    output.DropStream();
-    output.pending_ = replay;
-    output.CreateStream();
+    output.ReplayOnNewStream(*output.lastStart_);
+}
+
+void PulseOutput::ReplayOnNewStream(Request request) {
+    AssertLocked();
+    DropStream();
+    pending_ = request;
+    CreateStream();
 }
 
 // A frozen server would play the start when it goes on, however late. The connection is

@@ -103,6 +103,7 @@ private:
     void Watch(Clock::time_point when);
     void Unwatch();
     void WithdrawStart();
+    void ReplayOnNewStream(Request request);
 
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
@@ -122,6 +123,10 @@ private:
     std::int64_t queuedAt_ = 0;
     // The last start from silence, and how many writes had been made when it went out.
     std::optional<Request> lastStart_;
+    // The read position the last answer gave while the stream played, and when it came: a
+    // position that stands still under queued samples tells of a stream the server dropped.
+    std::int64_t lastReadFrame_ = 0;
+    std::optional<Clock::time_point> lastReadAt_;
     std::uint64_t writes_ = 0;
     std::uint64_t writesAtLastStart_ = 0;
     // The drain in flight covers the writes made up to this count.

@@ -83,13 +83,22 @@ class WineDesktop:
             out.seek(0)
             return out.read().decode("utf-8")
 
+    def _read(self):
+        """What the probe reads. It only reads, so a run that printed nothing (Wine failing to
+        start it on a busy machine) is run again."""
+        for _ in range(3):
+            text = self._probe()
+            if text.strip():
+                return json.loads(text)
+        raise AssertionError("the window probe printed nothing, three times")
+
     def run_probe(self):
         """The visible top-level windows, as the probe reads them."""
-        return json.loads(self._probe())["windows"]
+        return self._read()["windows"]
 
     def screen_dpi(self):
         """The screen's density as the programs of the prefix see it."""
-        return json.loads(self._probe())["dpi"]
+        return self._read()["dpi"]
 
     def change(self, sizes=None, hide=(), show=()):
         """Gives controls, by handle, another (width, height) where they stand, and hides or

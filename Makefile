@@ -4,6 +4,9 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+# Most tests wait on sound, windows and Wine more than they compute: twice as many run at once
+# as there are cores. The Windows builds, which the run makes first, count as two each.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 WIN32_BUILD ?= build-win32
 WIN64_BUILD ?= build-win64
@@ -43,16 +46,10 @@ host-tools: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target make_clips make_icon
 
 win32: host-tools
-	@cmake -S . -B $(WIN32_BUILD) -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake \
-		-DTONELLA_HOST_TOOLS_DIR=$(abspath $(BUILD)) >/dev/null
-	@cmake --build $(WIN32_BUILD) -j $(JOBS)
+	@scripts/build-windows.sh win32 $(WIN32_BUILD) $(BUILD) $(JOBS)
 
 win64: host-tools
-	@cmake -S . -B $(WIN64_BUILD) -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
-		-DTONELLA_HOST_TOOLS_DIR=$(abspath $(BUILD)) >/dev/null
-	@cmake --build $(WIN64_BUILD) -j $(JOBS)
+	@scripts/build-windows.sh win64 $(WIN64_BUILD) $(BUILD) $(JOBS)
 
 # The deterministic tests (the null backend, Qt's offscreen platform, the sound code without a
 # server, the resources): no Windows build, no Wine, no sound server, no desktop, no package.
@@ -60,23 +57,25 @@ win64: host-tools
 check: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L check
 
-# Everything but the long stress runs, which `make stress` runs; the Windows group checks both
-# Windows executables and runs the 64-bit one under Wine.
-test: build windows
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE stress
+# Everything but the long stress runs, which `make stress` runs; the Windows group builds both
+# Windows executables as its first tests, checks them and runs them under Wine.
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) -LE stress
 
 # The whole suite while stress-ng keeps every core busy, as on a machine doing other work.
-test-loaded: build windows
+test-loaded: build
 	cd $(BUILD) && { stress-ng --cpu 4 --quiet & load=$$!; \
-		trap 'kill $$load; wait $$load' EXIT; ctest --output-on-failure -j $(JOBS) -LE stress; }
+		trap 'kill $$load; wait $$load' EXIT; ctest --output-on-failure -j $(TEST_JOBS) -LE stress; }
 
 # The same suite with every target built with the address and undefined-behaviour sanitizers,
 # in a folder of its own; the options the tests run with are set for ctest there, in
 # cmake/SanitizerTestEnvironment.cmake.in, so a plain ctest in build-asan runs them the same way.
+# The Windows programs are the plain build's, made with its tools.
 test-asan: deps windows
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONELLA_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONELLA_SANITIZE=ON \
+		-DTONELLA_WINDOWS_HOST_TOOLS_DIR=$(abspath $(BUILD)) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE stress
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS) -LE stress
 
 stress: build
 	cd $(BUILD) && ctest --output-on-failure -V -L stress

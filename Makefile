@@ -107,8 +107,10 @@ fuzz: configure
 		forms/e.dfm $(BUILD)/forms/Unit2.dfm -dict=tests/forms/definition.dict && \
 	rm -rf $$work
 
+# clang-format 16 (installed with the test tools) is the first of Debian's to insert the braces
+# the house style asks for around every controlled statement.
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format-16 -i $$(git ls-files '*.cpp' '*.h' '*.c')
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WIN32_BUILD) $(WIN64_BUILD)

@@ -30,7 +30,7 @@ package_packages=(
 )
 
 test_packages=(
-    clang libclang-rt-14-dev clang-format weston
+    clang libclang-rt-14-dev clang-format-16 weston
     libqt6test6 libpipewire-0.3-dev
     mpg123 ffmpeg sox libsox-fmt-pulse
     xvfb xauth openbox xdotool wmctrl x11-utils imagemagick qt6ct

@@ -15,8 +15,9 @@ import numpy
 
 from windows import desktop_with_sound, open_window, subjects
 
-# For menus to open and windows to be drawn after a gesture.
-SETTLE_SECONDS = 0.7
+# A screen counts as drawn once it stays the same this long, on a busy machine too.
+STILL_SECONDS = 1.0
+DRAWN_WITHIN_SECONDS = 20
 
 
 def screen(desktop):
@@ -28,14 +29,28 @@ def screen(desktop):
     return numpy.frombuffer(pixels, numpy.uint8).reshape(height, width, 3)
 
 
+def drawn_screen(desktop):
+    """The screen once what was asked of the windows has been drawn: unchanged over
+    STILL_SECONDS."""
+    deadline = time.monotonic() + DRAWN_WITHIN_SECONDS
+    last = screen(desktop)
+    while True:
+        time.sleep(STILL_SECONDS)
+        now = screen(desktop)
+        if numpy.array_equal(now, last):
+            return now
+        if time.monotonic() > deadline:
+            raise SystemExit(f"the screen kept changing for {DRAWN_WITHIN_SECONDS} s")
+        last = now
+
+
 def gesture(window, *xdotool_args):
     window.desktop.run("xdotool", *xdotool_args)
-    time.sleep(SETTLE_SECONDS)
+    drawn_screen(window.desktop)
 
 
 def states(window):
     """Yields the name of each state once the window is in it."""
-    time.sleep(SETTLE_SECONDS)
     yield "opened"
     # The colour menu is the second: from the first, Right opens it with its first item,
     # green, selected; Return chooses it. Opened again, it shows green marked.
@@ -46,7 +61,6 @@ def states(window):
     yield "green, colour menu open"
     gesture(window, "key", "Escape", "Escape", "Escape")
     window.gestures().open_about().run()
-    time.sleep(SETTLE_SECONDS)
     yield "About open"
 
 
@@ -67,7 +81,7 @@ def main():
             window = open_window(desktop, server, subject)
             try:
                 for state in states(window):
-                    shots.setdefault(state, []).append(screen(desktop))
+                    shots.setdefault(state, []).append(drawn_screen(desktop))
             finally:
                 window.process.kill()
                 window.process.wait()

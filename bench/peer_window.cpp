@@ -62,6 +62,7 @@ void DrawOverstruck(QPainter& painter, const QRect& area, int flags, const QStri
         painter.drawText(QRectF(area).translated(qreal(k) / steps, 0), flags, text);
 }
 
+// A push button with its caption in that bold.
 class BoldButton : public QPushButton {
 public:
     using QPushButton::QPushButton;

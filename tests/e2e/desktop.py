@@ -103,7 +103,8 @@ class Desktop:
 
     def wait_window(self, title, timeout=15, pid=None):
         """The shown window of that title (of that process, where two may bear it)."""
-        of_process = ["--pid", str(pid)] if pid is not None else []
+        # xdotool matches any one of its conditions unless told to match them all.
+        of_process = ["--all", "--pid", str(pid)] if pid is not None else []
         out = self.run("xdotool", "search", "--sync", "--onlyvisible", *of_process,
                        "--name", title).stdout.split()
         window = out[0]

@@ -33,7 +33,8 @@ LEGEND = """\
 Each figure is the median of its runs (the runs column: the program's, and the peer's where
 they differ). The peer is measured in the same invocation, run by run in turn with the program
 or side by side with it: for the window figures `bench/peer_window.cpp`, the same main window
-written directly in Qt Widgets; for the sound figures sox's `play -n synth 1.3 pluck E4` and
+written directly in Qt Widgets, with the same title, fonts, controls, menu and About window
+(`bench/compare_windows.py` shows the two alike, pixel for pixel); for the sound figures sox's `play -n synth 1.3 pluck E4` and
 `paplay` of the decoded clip, each timed from its launch, as the figure's name says. The
 recorder of the sound figures leaves the sink's period to the players, as on a desktop with no
 recorder: the notes above say which period each ran at. The attack is the first sample at or

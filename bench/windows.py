@@ -1,6 +1,7 @@
 """The two windows the desktop benchmarks compare: the program's main window and the peer, the
-same window written directly in Qt (peer_window.cpp). Both are driven through MainWindow, as
-the end-to-end tests drive the program, and closed as the window manager closes a window."""
+same window written directly in Qt (peer_window.cpp), title included. Both are driven through
+MainWindow, as the end-to-end tests drive the program, each found among its own process's
+windows, and closed as the window manager closes a window."""
 import contextlib
 import os
 import sys
@@ -13,7 +14,6 @@ from process_stats import wait_exit  # noqa: E402
 from pulse_server import PulseServer  # noqa: E402
 from window_events import WindowEvents  # noqa: E402
 
-PEER_TITLE = "Peer window"
 CLOSE_SECONDS = 10
 
 
@@ -24,7 +24,7 @@ class Subject:
 
 def subjects(program, peer):
     """The program first, then its peer."""
-    return Subject("program", program, TITLE), Subject("peer", peer, PEER_TITLE)
+    return Subject("program", program, TITLE), Subject("peer", peer, TITLE)
 
 
 @contextlib.contextmanager
@@ -39,7 +39,7 @@ def desktop_with_sound():
 def open_window(desktop, server, subject):
     """Starts the subject with the sound server's environment; returns once its window is
     shown and has the focus."""
-    return MainWindow(desktop, subject.path, server.env, title=subject.title)
+    return MainWindow(desktop, subject.path, server.env, title=subject.title, by_process=True)
 
 
 def close_window(events, window):
@@ -50,7 +50,7 @@ def close_window(events, window):
     ended = wait_exit(window.process, CLOSE_SECONDS)
     code = window.close()
     if ended is None or code != 0:
-        raise SystemExit(f"{window.title!r} did not end within {CLOSE_SECONDS} s of the close "
-                         f"request" if ended is None else
-                         f"{window.title!r} ended with {code} when closed")
+        name = os.path.basename(window.process.args[0])
+        raise SystemExit(f"{name} did not end within {CLOSE_SECONDS} s of the close request"
+                         if ended is None else f"{name} ended with {code} when closed")
     return ended - asked

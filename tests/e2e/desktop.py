@@ -101,8 +101,12 @@ class Desktop:
         args = [program] if isinstance(program, (str, os.PathLike)) else list(program)
         return self._spawn(args, env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
 
-    def wait_window(self, title, timeout=15):
-        out = self.run("xdotool", "search", "--sync", "--onlyvisible", "--name", title).stdout.split()
+    def wait_window(self, title, timeout=15, pid=None):
+        """The shown window of that title (of that process, where two may bear it)."""
+        # xdotool matches any one of its conditions unless told to match them all.
+        of_process = ["--all", "--pid", str(pid)] if pid is not None else []
+        out = self.run("xdotool", "search", "--sync", "--onlyvisible", *of_process,
+                       "--name", title).stdout.split()
         window = out[0]
         # The window manager maps and focuses it a moment later.
         deadline = time.time() + timeout

@@ -93,14 +93,17 @@ def _thread_states(pid, name):
 
 class MainWindow:
     """The window titled `title` of the program started here; another program may stand in
-    for the real one if its window has the same layout (the benchmark's peer window)."""
+    for the real one if its window has the same layout (the benchmark's peer window).
+    by_process: the window is looked for among the started process's own, for when another
+    program shows a window of the same title beside it."""
 
-    def __init__(self, desktop, program, extra_env, title=TITLE):
+    def __init__(self, desktop, program, extra_env, title=TITLE, by_process=False):
         self.desktop = desktop
         self.title = title
         self.process = desktop.start(program, extra_env)
         try:
-            self.window = desktop.wait_window(title)
+            self.window = desktop.wait_window(
+                title, pid=self.process.pid if by_process else None)
         except subprocess.TimeoutExpired:
             code = self.process.poll()
             raise AssertionError(

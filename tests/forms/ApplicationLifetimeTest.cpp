@@ -1,104 +1,15 @@
-// The application object: running until the main form closes, and the default report of
-// an exception that escapes a handler.
+// The exception report where a report is a modal box in its own event loop, which only the
+// Qt backend has (the rules both backends check are in tests/rules/ApplicationLifetime.cpp),
+// and the title as it follows the executable's name.
 #include "MainWindowFixture.h"
 #include "vcl/NativeEvents.h"
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QTimer>
 #include <functional>
 #include <sstream>
 
 using namespace vcl;
 
-class ApplicationLifetime : public MainWindowFixture {
-protected:
-    // Runs the application with an action queued into its loop; true when Run returned.
-    bool RunWith(std::function<void()> action) {
-        QTimer::singleShot(0, action);
-        // A guard so that a broken exit path fails the test instead of hanging it.
-        bool guardFired = false;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            guardFired = true;
-            QCoreApplication::exit(1);
-        });
-        guard.start(5000);
-        Application->Run();
-        return !guardFired;
-    }
-
-    QAction* MenuCommand(int top, int item) {
-        return WindowOf(Form1)->menuBar()->actions()[top]->menu()->actions()[item];
-    }
-};
-
-TEST_F(ApplicationLifetime, ExitCommandEndsTheProgram) {
-    EXPECT_TRUE(RunWith([this] { MenuCommand(0, 1)->trigger(); }));
-    EXPECT_TRUE(Application->Terminated());
-}
-
-TEST_F(ApplicationLifetime, CloseBoxEndsTheProgram) {
-    EXPECT_TRUE(RunWith([] { WindowOf(Form1)->close(); }));
-    EXPECT_TRUE(Application->Terminated());
-}
-
-TEST_F(ApplicationLifetime, MainFormIsShownByRunWithTheFocusOnButton1) {
-    bool focused = false;
-    EXPECT_TRUE(RunWith([&] {
-        focused = Form1->Visible && QTest::qWaitForWindowActive(WidgetOf(Form1)) &&
-                  Form1->Button1->Focused();
-        Form1->Close();
-    }));
-    EXPECT_TRUE(focused);
-}
-
-TEST_F(ApplicationLifetime, ExitWhileAClipSoundsStillEnds) {
-    EXPECT_TRUE(RunWith([this] {
-        QTest::mouseClick(WidgetOf(Form1->Button6), Qt::LeftButton);
-        MenuCommand(0, 1)->trigger();
-    }));
-    EXPECT_EQ(calls.size(), 1u);
-}
-
-TEST_F(ApplicationLifetime, AnExceptionInAHandlerIsReportedAndTheProgramGoesOn) {
-    bool fail = true;
-    recording_sound::SetBeforeCall([&](const SoundCall&) {
-        if (fail) {
-            fail = false;
-            throw vcl::Exception("Нет звукового устройства");
-        }
-    });
-    ShowMainForm();
-
-    QString caption, text;
-    int boxes = 0;
-    // The report is modal: read it and close it from inside its own loop.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            ++boxes;
-            caption = box->windowTitle();
-            text = box->text();
-            box->accept();
-        }
-    });
-    poll.start(10);
-    QTest::mouseClick(WidgetOf(Form1->Button2), Qt::LeftButton);
-    poll.stop();
-
-    EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(caption.toStdString(), Application->Title());
-    EXPECT_EQ(text, QString::fromUtf8("Нет звукового устройства."));
-    // The program carries on: the next press goes through.
-    QTest::mouseClick(WidgetOf(Form1->Button2), Qt::LeftButton);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].name, "CLIP2");
-    EXPECT_FALSE(Application->Terminated());
-}
+class ApplicationLifetime : public MainWindowFixture {};
 
 // The lines of the application's own on the standard error stream: those that start with its
 // title (Qt may write warnings of its own there).
@@ -179,68 +90,6 @@ TEST_F(ApplicationLifetime, AReportThatFailsIsWrittenOutWithWhatItWasReporting) 
     }
     EXPECT_FALSE(Application->Terminated());
 }
-
-// The show command the program was started with decides how the main form first shows;
-// every later showing, and every showing of another form, is normal.
-struct LaunchRow {
-    const char* name;
-    int command;
-    Qt::WindowStates state;
-};
-
-void PrintTo(const LaunchRow& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class LaunchShowState : public ApplicationLifetime,
-                        public ::testing::WithParamInterface<LaunchRow> {
-protected:
-    void TearDown() override {
-        CmdShow = SW_SHOWNORMAL;
-        ApplicationLifetime::TearDown();
-    }
-};
-
-TEST_P(LaunchShowState, MainFormShowsFirstInTheLaunchStateThenNormal) {
-    CmdShow = GetParam().command;
-    bool visible = false;
-    Qt::WindowStates first, about, again;
-    EXPECT_TRUE(RunWith([&] {
-        visible = Form1->Visible && WidgetOf(Form1)->isVisible();
-        first = WindowOf(Form1)->windowState();
-        Form2->Show();
-        about = WindowOf(Form2)->windowState();
-        Form2->Close();
-        Form1->Hide();
-        Form1->Show();
-        again = WindowOf(Form1)->windowState();
-        Form1->Close();
-    }));
-    EXPECT_TRUE(visible);
-    EXPECT_EQ(first.toInt(), GetParam().state.toInt());
-    EXPECT_EQ(about.toInt(), Qt::WindowNoState);
-    EXPECT_EQ(again.toInt(), Qt::WindowNoState);
-    // A later run (here one that ends at once) shows the main form normal too.
-    Form1->Hide();
-    Application->Run();
-    EXPECT_TRUE(WidgetOf(Form1)->isVisible());
-    EXPECT_EQ(WindowOf(Form1)->windowState().toInt(), Qt::WindowNoState);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    ShowCommands, LaunchShowState,
-    ::testing::Values(LaunchRow{"SW_HIDE", SW_HIDE, Qt::WindowNoState},
-                      LaunchRow{"SW_SHOWNORMAL", SW_SHOWNORMAL, Qt::WindowNoState},
-                      LaunchRow{"SW_SHOWMINIMIZED", SW_SHOWMINIMIZED, Qt::WindowMinimized},
-                      LaunchRow{"SW_SHOWMAXIMIZED", SW_SHOWMAXIMIZED, Qt::WindowMaximized},
-                      LaunchRow{"SW_SHOWNOACTIVATE", SW_SHOWNOACTIVATE, Qt::WindowNoState},
-                      LaunchRow{"SW_SHOW", SW_SHOW, Qt::WindowNoState},
-                      LaunchRow{"SW_MINIMIZE", SW_MINIMIZE, Qt::WindowMinimized},
-                      LaunchRow{"SW_SHOWMINNOACTIVE", SW_SHOWMINNOACTIVE, Qt::WindowMinimized},
-                      LaunchRow{"SW_SHOWNA", SW_SHOWNA, Qt::WindowNoState},
-                      LaunchRow{"SW_RESTORE", SW_RESTORE, Qt::WindowNoState},
-                      LaunchRow{"SW_SHOWDEFAULT", SW_SHOWDEFAULT, Qt::WindowNoState}),
-    [](const ::testing::TestParamInfo<LaunchRow>& info) { return std::string(info.param.name); });
 
 TEST(ApplicationTitle, FollowsTheExecutableName) {
     auto lower = [](const String& s) {

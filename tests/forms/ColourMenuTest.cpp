@@ -1,11 +1,12 @@
-// The colour menu on the real window, checked on pixels grabbed from it.
+// The colour menu on the real window, what only Qt's pixels and palettes show (the rules both
+// backends check are in tests/rules/ColourMenu.cpp): the buttons and texts keep the system's
+// look, and a change of the desktop's colour scheme.
 #include "MainWindowFixture.h"
 #include "tests/support/ColourMenuTable.h"
 #include "vcl/qt/TextContrast.h"
 
 #include <QAction>
 #include <QImage>
-#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -17,20 +18,6 @@ namespace {
 
 // The pixel each item of the table paints, by its index; 0 for the system's button face.
 const QRgb kRgb[] = {qRgb(0, 128, 0), qRgb(128, 128, 0), qRgb(255, 255, 255), 0};
-
-// The colour most of an image shows: the background behind whatever is drawn on it.
-QRgb Background(const QImage& image) {
-    QMap<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it.value() > most)
-            best = it.key(), most = it.value();
-    return best;
-}
 
 } // namespace
 
@@ -64,22 +51,9 @@ protected:
     QImage BehindLabel(const TControl* label) {
         return WindowOf(Form1)->Client()->grab(WidgetOf(label)->geometry()).toImage();
     }
-    QRgb BehindCheckBox() {
-        // The far right of the box's rectangle, past its caption.
-        QImage box = Grab(Form1->CheckBox1);
-        return box.pixel(box.width() - 2, box.height() / 2);
-    }
-
-    void ExpectMarks(int marked) {
-        TMenuItem* items[] = {Form1->N5, Form1->N6, Form1->N7, Form1->N8};
-        for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(items[k]->Checked(), k == marked) << "item " << k;
-            EXPECT_EQ(Item(k)->isChecked(), k == marked) << "shown mark " << k;
-        }
-    }
 };
 
-TEST_F(ColourMenu, EachItemPaintsTheClientAreaLabelsAndCheckBox) {
+TEST_F(ColourMenu, ButtonsAndTextsKeepTheSystemLookInEveryColour) {
     // The button's face, inside its border: the corners show whatever stands behind it.
     auto face = [this] {
         QImage b = Grab(Form1->Button1);
@@ -90,35 +64,11 @@ TEST_F(ColourMenu, EachItemPaintsTheClientAreaLabelsAndCheckBox) {
     for (const ColourItem& item : kSequence) {
         SCOPED_TRACE(item.index);
         Choose(item);
-        EXPECT_EQ(Form1->Color(), item.value);
         EXPECT_EQ(ClientPixel(), Expected(item));
-        EXPECT_EQ(Background(BehindLabel(Form1->Label3)), Expected(item));
-        EXPECT_EQ(BehindCheckBox(), Expected(item));
-        ExpectMarks(item.marked);
-        // The buttons keep the system's look; texts keep the window-text colour.
         EXPECT_TRUE(face() == button);
         EXPECT_EQ(WidgetOf(Form1->Label1)->palette().color(QPalette::WindowText).rgba(),
                   labelPalette.color(QPalette::WindowText).rgba());
     }
-}
-
-TEST_F(ColourMenu, StartsInTheSystemColourWithNoMark) {
-    EXPECT_EQ(ClientPixel(), ButtonFace());
-    ExpectMarks(-1);
-}
-
-TEST_F(ColourMenu, WhiteThenNoThanksReturnsToTheSystemColour) {
-    Choose(kWhite);
-    Choose(kSystem);
-    EXPECT_EQ(ClientPixel(), ButtonFace());
-    ExpectMarks(-1);
-}
-
-TEST_F(ColourMenu, ChoosingTheMarkedItemAgainChangesNothing) {
-    Choose(kGreen);
-    Choose(kGreen);
-    EXPECT_EQ(ClientPixel(), Expected(kGreen));
-    ExpectMarks(0);
 }
 
 TEST_F(ColourMenu, ADesktopColourSchemeChangeRepaintsOnlyTheSystemColour) {

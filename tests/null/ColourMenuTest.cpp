@@ -1,5 +1,6 @@
-// The colour menu on the null backend: the colour the window's peers are given and the marks
-// the menu's native items show.
+// The colour menu, what only the null backend records (the rules both backends check are in
+// tests/rules/ColourMenu.cpp): how often the menu bar was built and how many calls each peer
+// took, which Qt's widgets do not count.
 #include "NullProgramFixture.h"
 #include "tests/support/ColourMenuTable.h"
 
@@ -19,40 +20,9 @@ protected:
         return items[index];
     }
     void Choose(const ColourItem& item) { ASSERT_TRUE(platform::Choose(*Item(item.index))); }
-
-    // The window and every control that takes its parent's colour, as the platform has them.
-    void ExpectColour(TColor colour) {
-        EXPECT_EQ(Form1->Color(), colour);
-        EXPECT_EQ(platform::StateOf(*Form1).color, colour);
-        for (const char* name :
-             {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "CheckBox1"})
-            EXPECT_EQ(platform::StateOf(dynamic_cast<TControl&>(*Form1->FindComponent(name))).color,
-                      colour)
-                << name;
-    }
-
-    void ExpectMarks(int marked) {
-        for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(Item(k)->Checked(), k == marked) << "item " << k;
-            EXPECT_EQ(platform::MenuItemStateOf(*Item(k)).checked, k == marked)
-                << "shown mark " << k;
-        }
-    }
 };
 
-TEST_F(ColourMenu, EachItemColoursTheWindowAndMarksOnlyItself) {
-    for (const ColourItem& item : kSequence) {
-        SCOPED_TRACE(item.index);
-        Choose(item);
-        ExpectColour(item.value);
-        ExpectMarks(item.marked);
-    }
-}
-
-TEST_F(ColourMenu, StartsInTheSystemColourWithNoMark) {
-    ExpectColour(clBtnFace);
-    ExpectMarks(-1);
-    // The menu bar was built once, from the form's menu, with every item on it.
+TEST_F(ColourMenu, TheMenuBarIsBuiltOnceWithEveryItem) {
     const platform::FormState& window = platform::FormStateOf(*Form1);
     EXPECT_EQ(window.menu, Form1->MainMenu1);
     EXPECT_EQ(window.menuBuilds, 1);
@@ -60,15 +30,7 @@ TEST_F(ColourMenu, StartsInTheSystemColourWithNoMark) {
         EXPECT_TRUE(platform::MenuItemStateOf(*Item(k)).onMenuBar);
 }
 
-TEST_F(ColourMenu, WhiteThenNoThanksReturnsToTheSystemColour) {
-    Choose(kWhite);
-    Choose(kSystem);
-    ExpectColour(clBtnFace);
-    EXPECT_TRUE(IsSystemColor(platform::StateOf(*Form1).color));
-    ExpectMarks(-1);
-}
-
-TEST_F(ColourMenu, ChoosingTheMarkedItemAgainChangesNothing) {
+TEST_F(ColourMenu, ChoosingTheMarkedItemAgainSendsNothingToThePlatform) {
     Choose(kGreen);
     const int windowUpdates = platform::StateOf(*Form1).updates;
     const int labelUpdates = platform::StateOf(*Form1->Label1).updates;
@@ -77,8 +39,6 @@ TEST_F(ColourMenu, ChoosingTheMarkedItemAgainChangesNothing) {
         itemUpdates[k] = platform::MenuItemStateOf(*Item(k)).updates;
 
     Choose(kGreen);
-    ExpectColour(kGreen.value);
-    ExpectMarks(0);
     // Not even the same values were sent again.
     EXPECT_EQ(platform::StateOf(*Form1).updates, windowUpdates);
     EXPECT_EQ(platform::StateOf(*Form1->Label1).updates, labelUpdates);

@@ -1,5 +1,6 @@
-// Repeat play on the null backend, where the clock moves only when the test moves it: which
-// timers run after each event, ticks to the millisecond, and the out-of-timers failure.
+// Repeat play, what only the null backend can check (the rules both backends check are in
+// tests/rules/RepeatRule.cpp): ticks to the millisecond over several periods, on a clock the
+// test steps, and the failure to get a timer, which only the null device can bring about.
 #include "NullProgramFixture.h"
 #include "tests/support/RepeatStateTable.h"
 
@@ -38,41 +39,11 @@ protected:
         ASSERT_EQ(Form1->CheckBox1->Checked, ticked);
         ASSERT_EQ(platform::StateOf(*Form1->CheckBox1).checked, ticked);
     }
-    // Moves the clock to string n's next tick, which must be due.
-    void TickOf(int n) {
-        const platform::TimerState timer = platform::TimerStateOf(*StringTimer(n));
-        ASSERT_TRUE(timer.running) << "Timer" << n << " does not run";
-        platform::AdvanceTime(timer.due - platform::Now());
-    }
 
     std::vector<std::uint64_t> at;
 };
 
-TEST_F(RepeatRule, NothingRunsAtStartUp) {
-    EXPECT_EQ(EnabledTimers(), kIdle);
-    EXPECT_EQ(RunningTimers(), kIdle);
-    for (int n = 1; n <= 6; ++n) {
-        EXPECT_EQ(StringTimer(n)->Interval(), 1000u);
-        EXPECT_TRUE(StringTimer(n)->OnTimer);
-    }
-    platform::AdvanceTime(60'000);
-    EXPECT_TRUE(calls.empty());
-}
-
-TEST_F(RepeatRule, EventsMoveTheTimersAsTheStateTableSays) {
-    int index = 0;
-    for (const Step& step : kSteps) {
-        SCOPED_TRACE("step " + std::to_string(index++));
-        calls.clear();
-        PerformRepeatStep(
-            step, [this](int n) { Press(n); }, [this](bool ticked) { SetBox(ticked); },
-            [this](int n) { TickOf(n); });
-        ExpectRepeatStep(step, calls);
-        // The platform runs exactly the timers the form has enabled.
-        EXPECT_EQ(RunningTimers(), step.after);
-    }
-}
-
+// Five periods to the millisecond: only a clock the test steps keeps them that exactly.
 TEST_F(RepeatRule, ATickRestartsTheClipEverySecondOnTheDot) {
     SetBox(true);
     platform::AdvanceTime(250);
@@ -86,31 +57,7 @@ TEST_F(RepeatRule, ATickRestartsTheClipEverySecondOnTheDot) {
     EXPECT_EQ(at, (std::vector<std::uint64_t>{250, 1250, 2250, 3250, 4250, 5250}));
 }
 
-TEST_F(RepeatRule, PressingTheRepeatingStringAgainKeepsItsSchedule) {
-    struct Case {
-        int second;         // the string pressed 400 ms after string 2
-        std::uint64_t tick; // when the first tick comes
-    };
-    // The same string keeps the period begun by the first press; another starts its own.
-    const Case cases[] = {{2, 1000}, {5, 1400}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE("then string " + std::to_string(c.second));
-        SetBox(true);
-        const std::uint64_t start = platform::Now();
-        Press(2);
-        platform::AdvanceTime(400);
-        Press(c.second);
-        calls.clear();
-        at.clear();
-        platform::AdvanceTime(1500);
-        ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls[0].name, "CLIP" + std::to_string(c.second));
-        EXPECT_EQ(at[0] - start, c.tick);
-        SetBox(false);
-        Press(c.second); // a press with the box clear ends the repetition
-    }
-}
-
+// Only the null device can refuse a timer.
 TEST_F(RepeatRule, WhenNoTimerCanBeHadThePressReportsItAndTheClipStillSounds) {
     SetBox(true);
     Press(5);

@@ -1,14 +1,10 @@
 // The repeat rule of the main window as a table: which of Timer1..Timer6 run after each press,
-// tick and toggle of the box, and which clip each starts. Each backend's test drives the events
-// its own way (PerformRepeatStep) and checks every step with ExpectRepeatStep.
+// tick and toggle of the box, and which clip each starts (checked by tests/rules/RepeatRule.cpp).
 #pragma once
 
 #include "forms/e.h"
-#include "tests/support/RecordingPlaySound.h"
 
 #include <array>
-#include <gtest/gtest.h>
-#include <vector>
 
 namespace repeat_rule {
 
@@ -64,39 +60,6 @@ inline Enabled EnabledTimers() {
     for (int n = 1; n <= 6; ++n)
         e[n - 1] = StringTimer(n)->Enabled;
     return e;
-}
-
-// Sends a step's event through the backend's own press of string n, setting of the box and
-// tick of string n's timer.
-template <class Press, class SetBox, class Tick>
-void PerformRepeatStep(const Step& step, Press press, SetBox setBox, Tick tick) {
-    switch (step.event) {
-    case Event::PressTicked:
-        setBox(true);
-        press(step.string);
-        break;
-    case Event::PressClear:
-        setBox(false);
-        press(step.string);
-        break;
-    case Event::Tick:
-        tick(step.string);
-        break;
-    case Event::ToggleBox:
-        setBox(!Form1->CheckBox1->Checked);
-        break;
-    }
-}
-
-// The timers and the sound requests after a step, against the table.
-inline void ExpectRepeatStep(const Step& step, const std::vector<recording_sound::Call>& calls) {
-    EXPECT_EQ(EnabledTimers(), step.after);
-    if (step.clip) {
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].name, step.clip);
-    } else {
-        EXPECT_TRUE(calls.empty());
-    }
 }
 
 } // namespace repeat_rule

@@ -62,6 +62,8 @@ protected:
     bool Shown(const vcl::TControl& control) { return vcl::null::StateOf(control).visible; }
     bool Enabled(const vcl::TControl& control) { return vcl::null::StateOf(control).enabled; }
     bool Active(const vcl::TCustomForm& form) { return vcl::null::ActiveForm() == &form; }
+    // Whether a form just shown took the input.
+    std::optional<bool> ActiveOnceShown(const vcl::TCustomForm& form) { return Active(form); }
     // The control that has the keyboard focus, as the platform has it.
     bool HasFocus(const vcl::TControl& control) {
         const vcl::TCustomForm* active = vcl::null::ActiveForm();

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
@@ -43,24 +44,33 @@ protected:
 
     bool Click(vcl::TControl& control) {
         QWidget* widget = WidgetOf(&control);
-        // The mouse cannot reach what is not on the screen; Qt itself drops input to a widget
-        // that is disabled (or lies in a disabled window), which the click then shows.
-        if (!widget->isVisible())
+        // The mouse cannot reach what is not on the screen; a disabled widget, or one in a
+        // window that takes no input, gets the click but drops it.
+        QWindow* window = widget->window()->windowHandle();
+        if (!widget->isVisible() || !window)
             return false;
-        const bool takes = widget->isEnabled();
-        QTest::mouseClick(widget, Qt::LeftButton);
+        const bool takes = Enabled(control);
+        // Through the window, as the window system delivers a click (QTest's click on a widget
+        // would skip what the window does with it first).
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          widget->mapTo(widget->window(), widget->rect().center()));
+        Settle();
         return takes;
     }
     bool Toggle(vcl::TCheckBox& box) { return Click(box); }
     bool Choose(vcl::TMenuItem& item) {
         QAction* action = ActionOf(item);
-        // The menu of a disabled window cannot be opened.
-        if (!WindowOf(Form1)->menuBar()->isEnabled() || !action->isEnabled())
+        // The menu bar of a window that takes no input cannot be opened to choose from.
+        if (!Enabled(*Form1) || !action->isEnabled())
             return false;
         action->trigger();
+        Settle();
         return true;
     }
-    void RequestClose(vcl::TCustomForm& form) { WindowOf(&form)->close(); }
+    void RequestClose(vcl::TCustomForm& form) {
+        WindowOf(&form)->close();
+        Settle();
+    }
     bool BoxTicked() { return qobject_cast<QCheckBox*>(WidgetOf(Form1->CheckBox1))->isChecked(); }
 
     std::int64_t Now() { return clock_.elapsed(); }
@@ -74,13 +84,25 @@ protected:
     std::optional<bool> Running(const vcl::TTimer&) { return std::nullopt; }
 
     bool Shown(const vcl::TControl& control) { return WidgetOf(&control)->isVisible(); }
-    bool Enabled(const vcl::TControl& control) { return WidgetOf(&control)->isEnabled(); }
+    // A disabled form keeps its widgets enabled (they would grey) and blocks their input.
+    bool Enabled(const vcl::TControl& control) {
+        QWidget* widget = WidgetOf(&control);
+        auto* window = dynamic_cast<vcl::qt::FormWindow*>(widget->window());
+        return widget->isEnabled() && (!window || window->InputEnabled());
+    }
     bool Active(const vcl::TCustomForm& form) {
         // Activation reaches the window through the event loop.
         QWidget* window = WindowOf(&form);
         for (int waited = 0; waited < 1000 && QApplication::activeWindow() != window; waited += 10)
             QTest::qWait(10);
         return QApplication::activeWindow() == window;
+    }
+    // Whether a form just shown took the input. The offscreen platform has no window manager
+    // and activates a minimised window too, which a desktop leaves on its taskbar: not told.
+    std::optional<bool> ActiveOnceShown(const vcl::TCustomForm& form) {
+        if (WindowOf(&form)->isMinimized())
+            return std::nullopt;
+        return Active(form);
     }
     bool HasFocus(const vcl::TControl& control) {
         return QApplication::focusWidget() == WidgetOf(&control);
@@ -158,6 +180,13 @@ protected:
     }
 
 private:
+    // What an event changed reaches the widgets through the event loop (a window shown or
+    // enabled): let it get there before the next input or observation.
+    static void Settle() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
     // The action showing a menu item: the same place in the window's menu bar.
     QAction* ActionOf(const vcl::TMenuItem& item) {
         std::vector<int> path;

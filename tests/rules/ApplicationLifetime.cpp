@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TYPED_TEST_SUITE(ApplicationLifetime, Backends, BackendName);
+TYPED_TEST_SUITE(ApplicationLifetime, Backends);
 
 TYPED_TEST(ApplicationLifetime, TheExitCommandAndAClosedMainWindowEndRun) {
     struct Way {
@@ -217,7 +217,7 @@ TYPED_TEST(ApplicationLifetime, AboutLinksHandTheirTargetsToTheDesktop) {
 
 template <class Backend> class ExceptionReport : public Backend {};
 
-TYPED_TEST_SUITE(ExceptionReport, Backends, BackendName);
+TYPED_TEST_SUITE(ExceptionReport, Backends);
 
 TYPED_TEST(ExceptionReport, AHandlerExceptionShowsOneBoxAndTheProgramGoesOn) {
     struct Case {

@@ -1,10 +1,9 @@
 // The backend a rule binary runs its rules on: each rule is a typed test over the backend's
-// driver, compiled once per backend (CMake says which), and named after it in the test list,
-// e.g. RepeatRule/Null.EventsMoveTheTimersAsTheStateTableSays.
+// driver, compiled once per backend (CMake says which), and named after the driver in the test
+// list, e.g. rules/RepeatRule.EventsMoveTheTimersAsTheStateTableSays<NullBackend>.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <string>
 
 #if defined(TONELLA_RULES_ON_NULL)
 #include "tests/rules/NullBackend.h"
@@ -15,7 +14,3 @@ using Backends = ::testing::Types<QtBackend>;
 #else
 #error "a rule binary names its backend: TONELLA_RULES_ON_NULL or TONELLA_RULES_ON_QT"
 #endif
-
-struct BackendName {
-    template <class Backend> static std::string GetName(int) { return Backend::kName; }
-};

@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TYPED_TEST_SUITE(ColourMenu, Backends, BackendName);
+TYPED_TEST_SUITE(ColourMenu, Backends);
 
 TYPED_TEST(ColourMenu, EachItemColoursTheWindowAndMarksOnlyItself) {
     for (const ColourItem& item : kSequence) {

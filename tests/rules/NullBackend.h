@@ -16,7 +16,6 @@
 
 class NullBackend : public ProgramForms {
 public:
-    static constexpr const char* kName = "Null";
     // The clock is stepped exactly: a tick comes on the millisecond it is due.
     static constexpr std::int64_t kTickSlack = 0;
 

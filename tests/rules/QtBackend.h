@@ -26,7 +26,6 @@
 
 class QtBackend : public MainWindowFixture {
 public:
-    static constexpr const char* kName = "Qt";
     // Real timers on a busy machine: a tick may come this late (or a little early). Within
     // the rules' 400 ms between two candidate times, so the right one is still told apart.
     static constexpr std::int64_t kTickSlack = 190;

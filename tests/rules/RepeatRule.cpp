@@ -39,7 +39,7 @@ protected:
     std::vector<std::int64_t> at;
 };
 
-TYPED_TEST_SUITE(RepeatRule, Backends, BackendName);
+TYPED_TEST_SUITE(RepeatRule, Backends);
 
 TYPED_TEST(RepeatRule, NothingRunsAtStartUp) {
     EXPECT_EQ(EnabledTimers(), kIdle);

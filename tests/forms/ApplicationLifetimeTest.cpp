@@ -4,24 +4,9 @@
 #include "MainWindowFixture.h"
 #include "vcl/NativeEvents.h"
 
-#include <functional>
-#include <sstream>
-
 using namespace vcl;
 
 class ApplicationLifetime : public MainWindowFixture {};
-
-// The lines of the application's own on the standard error stream: those that start with its
-// title (Qt may write warnings of its own there).
-std::vector<std::string> ReportLines(const std::string& written) {
-    std::vector<std::string> lines;
-    std::istringstream in(written);
-    const std::string prefix = Application->Title() + ": ";
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with(prefix))
-            lines.push_back(line.substr(prefix.size()));
-    return lines;
-}
 
 TEST_F(ApplicationLifetime, AFailureWhileTheErrorBoxIsOpenIsWrittenOutInstead) {
     int failures = 0;
@@ -44,51 +29,6 @@ TEST_F(ApplicationLifetime, AFailureWhileTheErrorBoxIsOpenIsWrittenOutInstead) {
     ErrorBoxWatch boxes;
     QTest::mouseClick(WidgetOf(Form1->Button3), Qt::LeftButton);
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Устройство занято\nдругой программой."});
-}
-
-TEST_F(ApplicationLifetime, AReportThatFailsIsWrittenOutWithWhatItWasReporting) {
-    struct Report {
-        const char* what;
-        std::function<void(const std::exception&)> report;
-        std::vector<std::string> written; // per failing press
-    };
-    std::vector<std::string> reported;
-    const Report reports[] = {
-        {"a report that works writes nothing",
-         [&](const std::exception& e) { reported.push_back(e.what()); },
-         {}},
-        {"a report that throws",
-         [](const std::exception& e) {
-             throw vcl::Exception(std::string("Отчёт не показан: ") + e.what());
-         },
-         {"Нет звукового устройства", "Отчёт не показан: Нет звукового устройства"}},
-        {"a report that throws what is no std::exception",
-         [](const std::exception&) { throw 42; },
-         {"Нет звукового устройства", "Unknown exception"}},
-    };
-    Form1->Button1->OnClick = [](TObject*) { throw vcl::Exception("Нет звукового устройства"); };
-    ShowMainForm();
-    for (const Report& report : reports) {
-        SCOPED_TRACE(report.what);
-        reported.clear();
-        Application->OnException = [&report](TObject* sender, const std::exception& e) {
-            EXPECT_EQ(sender, Application);
-            report.report(e);
-        };
-        ErrorBoxWatch boxes;
-        testing::internal::CaptureStderr();
-        // Twice: a failed report leaves the next one free to run.
-        for (int press = 0; press < 2; ++press)
-            QTest::mouseClick(WidgetOf(Form1->Button1), Qt::LeftButton);
-        std::vector<std::string> expected = report.written;
-        expected.insert(expected.end(), report.written.begin(), report.written.end());
-        EXPECT_EQ(ReportLines(testing::internal::GetCapturedStderr()), expected);
-        EXPECT_TRUE(boxes.texts.empty()) << "OnException stands in for the error box";
-        if (report.written.empty()) {
-            EXPECT_EQ(reported, std::vector<std::string>(2, "Нет звукового устройства"));
-        }
-    }
-    EXPECT_FALSE(Application->Terminated());
 }
 
 TEST(ApplicationTitle, FollowsTheExecutableName) {

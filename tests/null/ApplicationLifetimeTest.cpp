@@ -39,6 +39,11 @@ TEST_F(ApplicationToPlatform, NoEventQueuedBehindTheEndIsHandled) {
     const Way ways[] = {
         {"exit command", [] { EXPECT_TRUE(platform::Choose(*Form1->N4)); }},
         {"close request", [] { platform::RequestClose(*Form1); }},
+        {"close request with About open",
+         [] {
+             EXPECT_TRUE(platform::Choose(*Form1->N3));
+             platform::RequestClose(*Form1);
+         }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.what);

@@ -284,3 +284,47 @@ TYPED_TEST(ExceptionReport, AFailingTickIsReportedAndTheRepetitionGoesOn) {
     EXPECT_TRUE(Form1->Timer6->Enabled);
     EXPECT_NE(this->Running(*Form1->Timer6), std::optional<bool>(false));
 }
+
+TYPED_TEST(ExceptionReport, AReportThatFailsIsWrittenOutWithWhatItWasReporting) {
+    struct Report {
+        const char* what;
+        std::function<void(const std::exception&)> report;
+        std::vector<std::string> written; // per failing press
+    };
+    std::vector<std::string> reported;
+    const Report reports[] = {
+        {"a report that works writes nothing",
+         [&](const std::exception& e) { reported.push_back(e.what()); },
+         {}},
+        {"a report that throws",
+         [](const std::exception& e) {
+             throw vcl::Exception(std::string("Отчёт не показан: ") + e.what());
+         },
+         {"Нет звукового устройства", "Отчёт не показан: Нет звукового устройства"}},
+        {"a report that throws what is no std::exception",
+         [](const std::exception&) { throw 42; },
+         {"Нет звукового устройства", "Unknown exception"}},
+    };
+    Form1->Button1->OnClick = [](TObject*) { throw vcl::Exception("Нет звукового устройства"); };
+    this->ShowMainForm();
+    for (const Report& report : reports) {
+        SCOPED_TRACE(report.what);
+        reported.clear();
+        Application->OnException = [&report](TObject* sender, const std::exception& e) {
+            EXPECT_EQ(sender, Application);
+            report.report(e);
+        };
+        testing::internal::CaptureStderr();
+        // Twice: a failed report leaves the next one free to run.
+        for (int press = 0; press < 2; ++press)
+            EXPECT_TRUE(this->Click(*Form1->Button1));
+        std::vector<std::string> expected = report.written;
+        expected.insert(expected.end(), report.written.begin(), report.written.end());
+        EXPECT_EQ(ReportLines(testing::internal::GetCapturedStderr()), expected);
+        EXPECT_TRUE(this->ErrorBoxes().empty()) << "OnException stands in for the error box";
+        if (report.written.empty()) {
+            EXPECT_EQ(reported, std::vector<std::string>(2, "Нет звукового устройства"));
+        }
+    }
+    EXPECT_FALSE(Application->Terminated());
+}

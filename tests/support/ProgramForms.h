@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using SoundCall = recording_sound::Call;
@@ -33,3 +35,17 @@ protected:
     // Every PlaySoundA call the forms made, from the stand-in linked in its place.
     std::vector<SoundCall>& calls = recording_sound::Calls();
 };
+
+// The lines of the application's own report on the standard error stream: those that start
+// with its title (a toolkit may write warnings of its own there), without it.
+inline std::vector<std::string> ReportLines(const std::string& written) {
+    std::vector<std::string> lines;
+    std::istringstream in(written);
+    const std::string prefix = vcl::Application->Title() + ": ";
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(prefix)) {
+            lines.push_back(line.substr(prefix.size()));
+        }
+    }
+    return lines;
+}

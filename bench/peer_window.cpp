@@ -36,8 +36,9 @@ namespace {
 QFont FormFont(int pixelSize, bool bold) {
     static const bool registered = [] {
         const QDir dir(QStringLiteral("/usr/share/wine/fonts"));
-        for (const char* file : {"ms_sans_serif.ttf", "tahoma.ttf"})
+        for (const char* file : {"ms_sans_serif.ttf", "tahoma.ttf"}) {
             QFontDatabase::addApplicationFont(dir.filePath(QString::fromLatin1(file)));
+        }
         return true;
     }();
     (void)registered;
@@ -58,8 +59,9 @@ bool Overstruck(const QFont& font) {
 void DrawOverstruck(QPainter& painter, const QRect& area, int flags, const QString& text,
                     qreal devicePixelRatio) {
     const int steps = std::max(1, int(std::ceil(devicePixelRatio)));
-    for (int k = 0; k <= steps; ++k)
+    for (int k = 0; k <= steps; ++k) {
         painter.drawText(QRectF(area).translated(qreal(k) / steps, 0), flags, text);
+    }
 }
 
 // A push button with its caption in that bold.
@@ -89,8 +91,9 @@ public:
         : QLabel(text, parent) {
         setTextFormat(Qt::PlainText);
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        if (font)
+        if (font) {
             setFont(*font);
+        }
         move(x, y);
         adjustSize();
     }
@@ -125,14 +128,16 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
             QDesktopServices::openUrl(QUrl(url_));
+        }
     }
     void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
             QDesktopServices::openUrl(QUrl(url_));
-        else
+        } else {
             QLabel::keyPressEvent(e);
+        }
     }
 
 private:
@@ -166,12 +171,15 @@ public:
 private:
     static QStyleOptionMenuItem Classic(const QStyleOptionMenuItem& item, const QWidget* widget) {
         QStyleOptionMenuItem shown = item;
-        if (!shown.checked)
+        if (!shown.checked) {
             shown.checkType = QStyleOptionMenuItem::NotCheckable;
+        }
         shown.menuHasCheckableItems = false;
-        if (auto* menu = qobject_cast<const QMenu*>(widget))
-            for (const QAction* action : menu->actions())
+        if (auto* menu = qobject_cast<const QMenu*>(widget)) {
+            for (const QAction* action : menu->actions()) {
                 shown.menuHasCheckableItems = shown.menuHasCheckableItems || action->isChecked();
+            }
+        }
         return shown;
     }
 };
@@ -225,8 +233,9 @@ QDialog* BuildAbout(QWidget* owner, const QFont& font) {
         {16, 200, TONELLA_MAKER_CREDIT},
         {24, 168, "Отзывы и пожелания направлять на "},
     };
-    for (const Line& line : lines)
+    for (const Line& line : lines) {
         new Label(QString::fromUtf8(line.text), line.x, line.y, box);
+    }
     const QString email = QStringLiteral(TONELLA_MAKER_EMAIL);
     const QString web = QStringLiteral(TONELLA_MAKER_WEB);
     new LinkLabel(email, QStringLiteral("mailto:") + email, 216, 168, box);
@@ -298,8 +307,9 @@ int main(int argc, char** argv) {
         chosen->setCheckable(true);
         QObject::connect(chosen, &QAction::triggered, [=] {
             recolour(choice.colour);
-            for (QAction* action : colours->actions())
+            for (QAction* action : colours->actions()) {
                 action->setChecked(choice.marks && action == chosen);
+            }
         });
     }
 

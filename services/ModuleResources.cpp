@@ -18,15 +18,19 @@ char AsciiUpper(char c) {
 }
 
 bool Matches(const ResourceId& id, LPCSTR wanted) {
-    if (IS_INTRESOURCE(wanted))
+    if (IS_INTRESOURCE(wanted)) {
         return !id.name && id.number == reinterpret_cast<std::uintptr_t>(wanted);
-    if (!id.name)
+    }
+    if (!id.name) {
         return false;
+    }
     const char* a = id.name;
     const char* b = wanted;
-    for (; *a && *b; ++a, ++b)
-        if (AsciiUpper(*a) != AsciiUpper(*b))
+    for (; *a && *b; ++a, ++b) {
+        if (AsciiUpper(*a) != AsciiUpper(*b)) {
             return false;
+        }
+    }
     return *a == *b;
 }
 
@@ -44,27 +48,32 @@ HRSRC HandleOf(const ResourceEntry& e) {
 
 HRSRC FindResourceExA(HMODULE module, LPCSTR type, LPCSTR name, WORD language) {
     const Module* m = ModuleOf(module);
-    if (!m || !type || !name)
+    if (!m || !type || !name) {
         return nullptr;
+    }
     for (std::size_t i = 0; i < m->count; ++i) {
         const ResourceEntry& e = m->entries[i];
-        if (e.language == language && Matches(e.type, type) && Matches(e.name, name))
+        if (e.language == language && Matches(e.type, type) && Matches(e.name, name)) {
             return HandleOf(e);
+        }
     }
     return nullptr;
 }
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
     // Neutral language first, then whatever language the module carries the resource in.
-    if (HRSRC res = FindResourceExA(module, type, name, LANG_NEUTRAL_ID))
+    if (HRSRC res = FindResourceExA(module, type, name, LANG_NEUTRAL_ID)) {
         return res;
+    }
     const Module* m = ModuleOf(module);
-    if (!m || !type || !name)
+    if (!m || !type || !name) {
         return nullptr;
+    }
     for (std::size_t i = 0; i < m->count; ++i) {
         const ResourceEntry& e = m->entries[i];
-        if (Matches(e.type, type) && Matches(e.name, name))
+        if (Matches(e.type, type) && Matches(e.name, name)) {
             return HandleOf(e);
+        }
     }
     return nullptr;
 }

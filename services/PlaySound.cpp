@@ -30,11 +30,13 @@ const bool kWarmsUp = (RunAfterFirstPaint(&WarmUpSound), true);
 
 BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound) {
     // The program plays named clips from its own module; other sources are not offered here.
-    if (!pszSound || (fdwSound & SND_RESOURCE) != SND_RESOURCE || !(fdwSound & SND_ASYNC))
+    if (!pszSound || (fdwSound & SND_RESOURCE) != SND_RESOURCE || !(fdwSound & SND_ASYNC)) {
         return FALSE;
+    }
     HRSRC res = FindResourceA(hmod, pszSound, "WAVE");
-    if (!res)
+    if (!res) {
         return FALSE;
+    }
     const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(hmod, res)));
     return vcl::services::SoundService::Instance().Play(data, SizeofResource(hmod, res)) ? TRUE
                                                                                          : FALSE;

@@ -30,14 +30,16 @@ std::string FindOnPath(const std::string& program) {
     std::size_t start = 0;
     while (start <= folders.size()) {
         std::size_t end = folders.find(':', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = folders.size();
+        }
         std::string folder = folders.substr(start, end - start);
         std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
         struct stat info {};
         if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            ::access(candidate.c_str(), X_OK) == 0)
+            ::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
+        }
         start = end + 1;
     }
     return {};
@@ -47,8 +49,9 @@ std::string FindOnPath(const std::string& program) {
 // as the caller has other threads. True once the program is running in place of the child.
 bool StartDetached(const std::string& executable, char* const argv[]) {
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
+    if (::pipe2(report, O_CLOEXEC) != 0) {
         return false;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(report[0]);
@@ -88,13 +91,16 @@ bool StartDetached(const std::string& executable, char* const argv[]) {
 } // namespace
 
 HINSTANCE ShellExecuteA(HWND, LPCSTR lpOperation, LPCSTR lpFile, LPCSTR lpParameters, LPCSTR, int) {
-    if (lpOperation && std::strcmp(lpOperation, "open") != 0)
+    if (lpOperation && std::strcmp(lpOperation, "open") != 0) {
         return Result(SE_ERR_NOASSOC);
-    if (!lpFile || !*lpFile || (lpParameters && *lpParameters))
+    }
+    if (!lpFile || !*lpFile || (lpParameters && *lpParameters)) {
         return Result(SE_ERR_FNF);
+    }
     const std::string opener = FindOnPath("xdg-open");
-    if (opener.empty())
+    if (opener.empty()) {
         return Result(SE_ERR_FNF);
+    }
     std::string name = "xdg-open";
     std::string target = lpFile;
     char* const argv[] = {name.data(), target.data(), nullptr};

@@ -10,8 +10,9 @@
 namespace vcl {
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
-    if (owner_)
+    if (owner_) {
         owner_->components_.push_back(this);
+    }
 }
 
 TComponent::~TComponent() {
@@ -34,9 +35,11 @@ void TComponent::DestroyComponents() {
 }
 
 TComponent* TComponent::FindComponent(const String& name) const {
-    for (TComponent* c : components_)
-        if (c->Name == name)
+    for (TComponent* c : components_) {
+        if (c->Name == name) {
             return c;
+        }
+    }
     return nullptr;
 }
 
@@ -48,8 +51,9 @@ const TPropertyTable& TComponent::Properties() const {
 bool TComponent::ReadProperty(const String& name, const TDefinitionValue& value,
                               TPropertyReader& reader) {
     const TPropertyTable::Apply* apply = Properties().Find(name);
-    if (!apply)
+    if (!apply) {
         return false;
+    }
     (*apply)(*this, value, reader);
     return true;
 }
@@ -57,15 +61,17 @@ bool TComponent::ReadProperty(const String& name, const TDefinitionValue& value,
 const TPropertyTable::Apply* TPropertyTable::Find(const String& name) const {
     for (const TPropertyTable* table = this; table; table = table->base_) {
         auto it = table->entries_.find(name);
-        if (it != table->entries_.end())
+        if (it != table->entries_.end()) {
             return it->second ? &it->second : nullptr;
+        }
     }
     return nullptr;
 }
 
 void TPropertyTable::Add(const String& name, Apply apply) {
-    if (!entries_.emplace(name, std::move(apply)).second)
+    if (!entries_.emplace(name, std::move(apply)).second) {
         throw std::logic_error("property " + name + " is listed twice");
+    }
 }
 
 void TComponent::InsertChild(TComponent& child) {

@@ -95,8 +95,9 @@ public:
         fieldNames_.push_back(name);
         fields_[name] = [member](Form& form, TComponent& c) {
             auto* typed = dynamic_cast<C*>(&c);
-            if (typed)
+            if (typed) {
                 form.*member = typed;
+            }
             return typed != nullptr;
         };
         return *this;

@@ -11,45 +11,57 @@
 namespace vcl {
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {
-    for (auto* p : {&Left, &Top, &Width, &Height})
+    for (auto* p : {&Left, &Top, &Width, &Height}) {
         p->OnChange([this] { BoundsChanged(); });
+    }
     Caption.OnChange([this] {
-        if (peer_)
+        if (peer_) {
             peer_->SetCaption(Caption);
+        }
         AdjustSize();
     });
     Hint.OnChange([this] {
-        if (peer_)
+        if (peer_) {
             peer_->SetHint(Hint);
+        }
     });
     Font.OnChange([this] {
-        if (peer_)
+        if (peer_) {
             peer_->SetFont(Font);
+        }
         AdjustSize();
-        if (auto* self = dynamic_cast<TWinControl*>(this))
-            for (TControl* child : self->Controls())
+        if (auto* self = dynamic_cast<TWinControl*>(this)) {
+            for (TControl* child : self->Controls()) {
                 child->ParentChanged();
+            }
+        }
     });
     ParentFont.OnChange([this] { ParentChanged(); });
     Color.OnChange([this] {
-        if (peer_)
+        if (peer_) {
             peer_->SetColor(Color);
-        if (auto* self = dynamic_cast<TWinControl*>(this))
-            for (TControl* child : self->Controls())
+        }
+        if (auto* self = dynamic_cast<TWinControl*>(this)) {
+            for (TControl* child : self->Controls()) {
                 child->ParentChanged();
+            }
+        }
     });
     ParentColor.OnChange([this] { ParentChanged(); });
     Visible.OnChange([this] {
-        if (peer_)
+        if (peer_) {
             peer_->SetVisible(Visible);
+        }
     });
     Enabled.OnChange([this] {
-        if (peer_)
+        if (peer_) {
             peer_->SetEnabled(Enabled);
+        }
     });
     Cursor.OnChange([this] {
-        if (peer_)
+        if (peer_) {
             peer_->SetCursor(Cursor);
+        }
     });
 }
 
@@ -61,10 +73,12 @@ TControl::~TControl() {
 }
 
 void TControl::SetParent(TWinControl* parent) {
-    if (parent_ == parent)
+    if (parent_ == parent) {
         return;
-    if (parent_ || !parent || !parent->Peer())
+    }
+    if (parent_ || !parent || !parent->Peer()) {
         throw Exception("Control '" + Name + "' cannot be moved to another parent");
+    }
     parent_ = parent;
     parent->controls_.push_back(this);
     ParentChanged();
@@ -88,12 +102,15 @@ void TControl::InitPeer() {
 }
 
 void TControl::ParentChanged() {
-    if (!parent_)
+    if (!parent_) {
         return;
-    if (ParentFont)
+    }
+    if (ParentFont) {
         Font.operator=(parent_->Font());
-    if (ParentColor)
+    }
+    if (ParentColor) {
         Color.operator=(parent_->Color());
+    }
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -105,13 +122,15 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TControl::BoundsChanged() {
-    if (peer_)
+    if (peer_) {
         peer_->SetBounds(Left, Top, Width, Height);
+    }
 }
 
 void TControl::Click() {
-    if (OnClick)
+    if (OnClick) {
         OnClick(this);
+    }
 }
 
 void TControl::Loaded() {
@@ -126,8 +145,9 @@ namespace {
 TProperties<TControl>::Read FontProperty(const String& property) {
     return [property](TControl& c, const TDefinitionValue& value, TPropertyReader&) {
         TFont font = c.Font;
-        if (!ReadFontProperty(font, property, value))
+        if (!ReadFontProperty(font, property, value)) {
             throw std::logic_error("no font property " + property);
+        }
         c.Font = font;
         c.ParentFont = false;
     };
@@ -167,14 +187,16 @@ const TPropertyTable& TControl::Properties() const {
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
-    for (TControl* child : controls_)
+    for (TControl* child : controls_) {
         child->parent_ = nullptr;
+    }
 }
 
 void TWinControl::InsertChild(TComponent& child) {
     // Non-visual components (menus, timers) belong to the form and need no parent.
-    if (auto* control = dynamic_cast<TControl*>(&child))
+    if (auto* control = dynamic_cast<TControl*>(&child)) {
         control->SetParent(this);
+    }
 }
 
 const TPropertyTable& TWinControl::Properties() const {
@@ -186,17 +208,21 @@ const TPropertyTable& TWinControl::Properties() const {
 }
 
 bool TWinControl::CanFocus() const {
-    for (const TControl* c = this; c; c = c->Parent())
-        if (!c->Visible || !c->Enabled)
+    for (const TControl* c = this; c; c = c->Parent()) {
+        if (!c->Visible || !c->Enabled) {
             return false;
+        }
+    }
     return true;
 }
 
 void TWinControl::SetFocus() {
-    if (!CanFocus())
+    if (!CanFocus()) {
         throw Exception("Cannot focus a disabled or invisible window");
-    if (Peer())
+    }
+    if (Peer()) {
         Peer()->SetFocus();
+    }
 }
 
 bool TWinControl::Focused() const {
@@ -205,14 +231,17 @@ bool TWinControl::Focused() const {
 
 void TWinControl::CollectTabOrder(std::vector<TWinControl*>& out) const {
     std::vector<TWinControl*> children;
-    for (TControl* c : controls_)
-        if (auto* w = dynamic_cast<TWinControl*>(c))
+    for (TControl* c : controls_) {
+        if (auto* w = dynamic_cast<TWinControl*>(c)) {
             children.push_back(w);
+        }
+    }
     std::stable_sort(children.begin(), children.end(),
                      [](TWinControl* a, TWinControl* b) { return a->TabOrder < b->TabOrder; });
     for (TWinControl* w : children) {
-        if (w->TabStop)
+        if (w->TabStop) {
             out.push_back(w);
+        }
         w->CollectTabOrder(out);
     }
 }

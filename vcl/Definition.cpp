@@ -68,12 +68,14 @@ public:
 
     TDefinitionObject ParseRoot() {
         SkipBlank();
-        if (AtEnd())
+        if (AtEnd()) {
             Fail(file_, line_, "empty definition");
+        }
         TDefinitionObject root = ParseObject(1);
         SkipBlank();
-        if (!AtEnd())
+        if (!AtEnd()) {
             Fail(file_, line_, "text after the final 'end'");
+        }
         return root;
     }
 
@@ -82,27 +84,33 @@ private:
     TDefinitionObject ParseObject(int depth) {
         TDefinitionObject obj;
         obj.line = line_;
-        if (depth > kMaxDefinitionDepth)
+        if (depth > kMaxDefinitionDepth) {
             Fail(file_, obj.line,
                  "objects nested deeper than " + std::to_string(kMaxDefinitionDepth) + " levels");
-        if (Word() != "object")
+        }
+        if (Word() != "object") {
             Fail(file_, obj.line, "expected 'object'");
+        }
         SkipSpaces();
         obj.name = Word();
-        if (obj.name.empty())
+        if (obj.name.empty()) {
             Fail(file_, line_, "expected a component name");
+        }
         SkipSpaces();
-        if (!Eat(':'))
+        if (!Eat(':')) {
             Fail(file_, line_, "expected ':' after the component name");
+        }
         SkipSpaces();
         obj.className = Word();
-        if (obj.className.empty())
+        if (obj.className.empty()) {
             Fail(file_, line_, "expected a class name");
+        }
         EndOfLine();
         for (;;) {
             SkipBlank();
-            if (AtEnd())
+            if (AtEnd()) {
                 Fail(file_, line_, "missing 'end' for " + obj.name);
+            }
             std::size_t save = pos_;
             String word = Word();
             if (word == "end") {
@@ -122,11 +130,13 @@ private:
         TDefinitionProperty prop;
         int line = line_;
         prop.name = DottedName();
-        if (prop.name.empty())
+        if (prop.name.empty()) {
             Fail(file_, line, "expected a property name");
+        }
         SkipSpaces();
-        if (!Eat('='))
+        if (!Eat('=')) {
             Fail(file_, line, "expected '=' after " + prop.name);
+        }
         SkipSpaces();
         prop.value = ParseValue();
         prop.value.line = line;
@@ -149,14 +159,16 @@ private:
             SkipSpaces();
             while (!Eat(']')) {
                 String item = Word();
-                if (item.empty())
+                if (item.empty()) {
                     Fail(file_, line_, "malformed set");
+                }
                 v.items.push_back(item);
                 SkipSpaces();
-                if (Eat(','))
+                if (Eat(',')) {
                     SkipSpaces();
-                else if (Peek() != ']')
+                } else if (Peek() != ']') {
                     Fail(file_, line_, "malformed set");
+                }
             }
         } else if (IsIdentStart(c)) {
             v.kind = TDefinitionValue::Kind::Identifier;
@@ -175,26 +187,30 @@ private:
         long long high = 0; // a high surrogate waiting for its low half
         int highLine = 0;
         for (;;) {
-            if (high && Peek() != '#')
+            if (high && Peek() != '#') {
                 Fail(file_, highLine, "unpaired surrogate #" + std::to_string(high));
+            }
             if (Eat('\'')) {
                 for (;;) {
-                    if (AtEnd() || Peek() == '\n')
+                    if (AtEnd() || Peek() == '\n') {
                         Fail(file_, line_, "unterminated string");
+                    }
                     char c = text_[pos_++];
                     if (c == '\'') {
-                        if (Eat('\''))
+                        if (Eat('\'')) {
                             out += '\'';
-                        else
+                        } else {
                             break;
+                        }
                     } else {
                         out += c;
                     }
                 }
             } else if (Eat('#')) {
                 long long code = Number();
-                if (code < 0 || code > 0xFFFF)
+                if (code < 0 || code > 0xFFFF) {
                     Fail(file_, line_, "bad character code");
+                }
                 if (high && IsLowSurrogate(code)) {
                     AppendUtf8(out, static_cast<unsigned>(0x10000 + ((high - 0xD800) << 10) +
                                                           (code - 0xDC00)));
@@ -214,8 +230,9 @@ private:
             SkipSpaces();
             if (Eat('+')) {
                 SkipBlank();
-                if (Peek() != '\'' && Peek() != '#')
+                if (Peek() != '\'' && Peek() != '#') {
                     Fail(file_, line_, "expected a string after '+'");
+                }
             }
         }
         return out;
@@ -223,22 +240,26 @@ private:
 
     long long Number() {
         std::size_t start = pos_;
-        if (Peek() == '-')
+        if (Peek() == '-') {
             ++pos_;
-        while (!AtEnd() && std::isdigit(static_cast<unsigned char>(Peek())))
+        }
+        while (!AtEnd() && std::isdigit(static_cast<unsigned char>(Peek()))) {
             ++pos_;
+        }
         long long value = 0;
         auto [ptr, ec] = std::from_chars(text_.data() + start, text_.data() + pos_, value);
-        if (ec != std::errc() || ptr != text_.data() + pos_)
+        if (ec != std::errc() || ptr != text_.data() + pos_) {
             Fail(file_, line_, "malformed number");
+        }
         return value;
     }
 
     String Word() {
         std::size_t start = pos_;
         if (!AtEnd() && IsIdentStart(Peek())) {
-            while (!AtEnd() && IsIdentChar(Peek()))
+            while (!AtEnd() && IsIdentChar(Peek())) {
                 ++pos_;
+            }
         }
         return String(text_.substr(start, pos_ - start));
     }
@@ -248,8 +269,9 @@ private:
         while (!name.empty() && Peek() == '.') {
             ++pos_;
             String part = Word();
-            if (part.empty())
+            if (part.empty()) {
                 Fail(file_, line_, "malformed name");
+            }
             name += "." + part;
         }
         return name;
@@ -257,18 +279,21 @@ private:
 
     void EndOfLine() {
         SkipSpaces();
-        if (!AtEnd() && Peek() != '\n')
+        if (!AtEnd() && Peek() != '\n') {
             Fail(file_, line_, "unexpected text '" + String(1, Peek()) + "'");
+        }
     }
 
     void SkipSpaces() {
-        while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\r'))
+        while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\r')) {
             ++pos_;
+        }
     }
     void SkipBlank() {
         while (!AtEnd() && std::isspace(static_cast<unsigned char>(Peek()))) {
-            if (Peek() == '\n')
+            if (Peek() == '\n') {
                 ++line_;
+            }
             ++pos_;
         }
     }
@@ -291,37 +316,44 @@ private:
 } // namespace
 
 int TDefinitionValue::AsInteger() const {
-    if (kind != Kind::Integer)
+    if (kind != Kind::Integer) {
         WrongKind(*this, "a number");
-    if (integer < std::numeric_limits<int>::min() || integer > std::numeric_limits<int>::max())
+    }
+    if (integer < std::numeric_limits<int>::min() || integer > std::numeric_limits<int>::max()) {
         throw EReadError("number " + std::to_string(integer) + " out of range");
+    }
     return static_cast<int>(integer);
 }
 
 const String& TDefinitionValue::AsString() const {
-    if (kind != Kind::String)
+    if (kind != Kind::String) {
         WrongKind(*this, "a string");
+    }
     return text;
 }
 
 const String& TDefinitionValue::AsIdentifier() const {
-    if (kind != Kind::Identifier)
+    if (kind != Kind::Identifier) {
         WrongKind(*this, "an identifier");
+    }
     return text;
 }
 
 bool TDefinitionValue::AsBoolean() const {
     const String& id = AsIdentifier();
-    if (id == "True")
+    if (id == "True") {
         return true;
-    if (id == "False")
+    }
+    if (id == "False") {
         return false;
+    }
     throw EReadError("expected True or False, found " + id);
 }
 
 const std::vector<String>& TDefinitionValue::AsSet() const {
-    if (kind != Kind::Set)
+    if (kind != Kind::Set) {
         WrongKind(*this, "a set");
+    }
     return items;
 }
 

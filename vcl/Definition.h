@@ -31,8 +31,9 @@ public:
     // The constant an identifier names; any other identifier is refused as "unknown <what> X".
     template <class T> T AsNamed(const std::map<String, T>& names, const char* what) const {
         auto it = names.find(AsIdentifier());
-        if (it == names.end())
+        if (it == names.end()) {
             throw EReadError(String("unknown ") + what + " " + text);
+        }
         return it->second;
     }
     // The constants a set's members name, refused likewise at the first member naming none.
@@ -41,8 +42,9 @@ public:
         std::set<T> result;
         for (const String& item : AsSet()) {
             auto it = names.find(item);
-            if (it == names.end())
+            if (it == names.end()) {
                 throw EReadError(String("unknown ") + what + " " + item);
+            }
             result.insert(it->second);
         }
         return result;

@@ -12,8 +12,9 @@ TColor ColorFromIdentifier(const TDefinitionValue& value) {
         {"clWhite", clWhite},           {"clBtnFace", clBtnFace},
         {"clWindowText", clWindowText},
     };
-    if (value.kind == TDefinitionValue::Kind::Integer)
+    if (value.kind == TDefinitionValue::Kind::Integer) {
         return static_cast<TColor>(value.AsInteger());
+    }
     return value.AsNamed(names, "colour");
 }
 
@@ -42,15 +43,17 @@ bool ReadFontProperty(TFont& font, const String& property, const TDefinitionValu
              // Texts are Unicode here; the character set only names the code page they came
              // from.
              const String& id = v.AsIdentifier();
-             if (id != "DEFAULT_CHARSET" && id != "RUSSIAN_CHARSET")
+             if (id != "DEFAULT_CHARSET" && id != "RUSSIAN_CHARSET") {
                  throw EReadError("unsupported character set " + id);
+             }
          }},
         {"Style",
          [](TFont& f, const TDefinitionValue& v) { f.Style = v.AsNamedSet(styles, "font style"); }},
     };
     auto it = properties.find(property);
-    if (it == properties.end())
+    if (it == properties.end()) {
         return false;
+    }
     it->second(font, value);
     return true;
 }

@@ -14,25 +14,31 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner) {
 }
 
 TTimer::~TTimer() {
-    if (peer_)
+    if (peer_) {
         peer_->Stop();
+    }
 }
 
 // Any change stops the native timer; if the timer should run, it starts a fresh period.
 void TTimer::Update() {
-    if (peer_)
+    if (peer_) {
         peer_->Stop();
-    if (!Enabled || Interval == 0u || !OnTimer || Loading())
+    }
+    if (!Enabled || Interval == 0u || !OnTimer || Loading()) {
         return;
-    if (!peer_)
+    }
+    if (!peer_) {
         peer_ = backend::Backend().CreateTimer(*this);
-    if (!peer_->Start(Interval))
+    }
+    if (!peer_->Start(Interval)) {
         throw EOutOfResources("Not enough timers available");
+    }
 }
 
 void TTimer::Tick() {
-    if (OnTimer)
+    if (OnTimer) {
         OnTimer(this);
+    }
 }
 
 const TPropertyTable& TTimer::Properties() const {
@@ -44,8 +50,9 @@ const TPropertyTable& TTimer::Properties() const {
                        // A period is a count of milliseconds: a negative one would wrap round
                        // to about 49 days.
                        const int ms = value.AsInteger();
-                       if (ms < 0)
+                       if (ms < 0) {
                            throw EReadError("Interval " + std::to_string(ms) + " is out of range");
+                       }
                        return static_cast<unsigned>(ms);
                    })
             .Handler("OnTimer", &TTimer::OnTimer)

@@ -36,41 +36,49 @@ public:
     explicit Reader(TCustomForm& form) : form_(form) {}
 
     void Read(const TDefinitionObject& root) {
-        if (root.className != form_.ClassName())
+        if (root.className != form_.ClassName()) {
             Fail(root.line,
                  "the definition is for " + root.className + ", not " + form_.ClassName());
+        }
         form_.Name = root.name;
         form_.BeginLoading();
         loaded_.push_back(&form_);
         ReadProperties(form_, root);
-        for (const auto& child : root.children)
+        for (const auto& child : root.children) {
             ReadObject(form_, child);
+        }
         for (auto& fix : fixups_) {
             TComponent* target = form_.FindComponent(fix.value.text);
-            if (!target)
+            if (!target) {
                 Fail(fix.value.line, "no component named " + fix.value.text);
+            }
             Guard(fix.value.line, [&] { fix.assign(*target); });
         }
         // A published field left null would fail only at its first use.
-        for (const String& field : form_.FieldNames())
-            if (!bound_.contains(field))
+        for (const String& field : form_.FieldNames()) {
+            if (!bound_.contains(field)) {
                 throw EReadError("field " + field + " of " + form_.ClassName() +
                                  " has no component in the definition");
-        for (TComponent* c : loaded_)
+            }
+        }
+        for (TComponent* c : loaded_) {
             c->Loaded();
+        }
     }
 
     TNotifyEvent NotifyHandler(const TDefinitionValue& v) override {
         TMethod m = Method(v);
-        if (auto* h = std::get_if<TNotifyEvent>(&m))
+        if (auto* h = std::get_if<TNotifyEvent>(&m)) {
             return *h;
+        }
         throw EReadError("handler " + v.text + " has the wrong parameters for this event");
     }
 
     TCloseEvent CloseHandler(const TDefinitionValue& v) override {
         TMethod m = Method(v);
-        if (auto* h = std::get_if<TCloseEvent>(&m))
+        if (auto* h = std::get_if<TCloseEvent>(&m)) {
             return *h;
+        }
         throw EReadError("handler " + v.text + " has the wrong parameters for this event");
     }
 
@@ -87,37 +95,43 @@ private:
 
     TMethod Method(const TDefinitionValue& v) {
         TMethod m = form_.FindMethod(v.AsIdentifier());
-        if (std::holds_alternative<std::monostate>(m))
+        if (std::holds_alternative<std::monostate>(m)) {
             throw EReadError("unknown handler " + v.text + " in " + form_.ClassName());
+        }
         return m;
     }
 
     void ReadObject(TComponent& container, const TDefinitionObject& def) {
-        if (form_.FindComponent(def.name))
+        if (form_.FindComponent(def.name)) {
             Fail(def.line, "a component named " + def.name + " exists already");
+        }
         TComponent* c = CreateComponentOfClass(def.className, &form_);
-        if (!c)
+        if (!c) {
             Fail(def.line, "unknown class " + def.className);
+        }
         c->Name = def.name;
         c->BeginLoading();
         loaded_.push_back(c);
-        if (!form_.BindField(def.name, *c))
+        if (!form_.BindField(def.name, *c)) {
             Fail(def.line,
                  "field " + def.name + " of " + form_.ClassName() + " is not a " + def.className);
+        }
         bound_.insert(def.name);
         Guard(def.line, [&] { container.InsertChild(*c); });
         ReadProperties(*c, def);
-        for (const auto& child : def.children)
+        for (const auto& child : def.children) {
             ReadObject(*c, child);
+        }
     }
 
     void ReadProperties(TComponent& c, const TDefinitionObject& def) {
         for (const auto& prop : def.properties) {
             bool known = true;
             Guard(prop.value.line, [&] { known = c.ReadProperty(prop.name, prop.value, *this); });
-            if (!known)
+            if (!known) {
                 Fail(prop.value.line,
                      "unknown property " + prop.name + " of " + def.name + ": " + def.className);
+            }
         }
     }
 
@@ -153,8 +167,9 @@ void LoadFormDefinition(TCustomForm& form) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
     HRSRC res = FindResourceA(HInstance, name.c_str(), RT_RCDATA);
-    if (!res)
+    if (!res) {
         throw EReadError("Resource " + name + " not found");
+    }
     auto* data = static_cast<const char*>(LockResource(LoadResource(HInstance, res)));
     ReadFormDefinition(form, std::string_view(data, SizeofResource(HInstance, res)),
                        ResourceOrigin(HInstance, res));

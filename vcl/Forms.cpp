@@ -66,8 +66,9 @@ void TCustomForm::UpdateBorder() {
 
 void TCustomForm::Create() {
     LoadFormDefinition(*this);
-    if (OnCreate)
+    if (OnCreate) {
         OnCreate(this);
+    }
 }
 
 void TCustomForm::Loaded() {
@@ -75,8 +76,9 @@ void TCustomForm::Loaded() {
     std::vector<TWinControl*> order;
     CollectTabOrder(order);
     std::vector<backend::ControlPeer*> peers;
-    for (TWinControl* c : order)
+    for (TWinControl* c : order) {
         peers.push_back(c->Peer());
+    }
     FormPeer().SetTabOrder(peers);
 }
 
@@ -94,11 +96,12 @@ void TCustomForm::ShowInState(TWindowState state) {
         // to the front again keeps the control that had the focus.
         std::vector<TWinControl*> order;
         CollectTabOrder(order);
-        for (TWinControl* c : order)
+        for (TWinControl* c : order) {
             if (c->CanFocus()) {
                 c->SetFocus();
                 break;
             }
+        }
     }
     FormPeer().Activate();
 }
@@ -112,15 +115,18 @@ void TCustomForm::Close() {
     if (OnClose) {
         auto alive = LifeToken();
         OnClose(this, action);
-        if (alive.expired())
+        if (alive.expired()) {
             return; // the handler freed the form: nothing is left to close
+        }
     }
-    if (action == TCloseAction::caNone)
+    if (action == TCloseAction::caNone) {
         return;
-    if (Application && Application->MainForm() == this)
+    }
+    if (Application && Application->MainForm() == this) {
         Application->Terminate();
-    else if (action == TCloseAction::caHide || action == TCloseAction::caFree)
+    } else if (action == TCloseAction::caHide || action == TCloseAction::caFree) {
         Hide(); // forms live until the application ends; a freed form only goes away
+    }
 }
 
 const TPropertyTable& TCustomForm::Properties() const {
@@ -150,15 +156,17 @@ const TPropertyTable& TCustomForm::Properties() const {
             // The form opens where Left and Top place it.
             .Custom("Position",
                     [](TCustomForm&, const TDefinitionValue& value, TPropertyReader&) {
-                        if (value.AsIdentifier() != "poDesigned")
+                        if (value.AsIdentifier() != "poDesigned") {
                             throw EReadError("only poDesigned is supported, found " + value.text);
+                        }
                     })
             // Layouts are designed at 96 dpi; the backend scales them to the screen.
             .DesignerOnly("PixelsPerInch",
                           [](const TDefinitionValue& value) {
-                              if (value.AsInteger() != 96)
+                              if (value.AsInteger() != 96) {
                                   throw EReadError(
                                       "definitions must be designed at 96 pixels per inch");
+                              }
                           })
             .DesignerOnly("TextHeight")
             .DesignerOnly("OldCreateOrder")
@@ -170,8 +178,9 @@ const TPropertyTable& TCustomForm::Properties() const {
 }
 
 TApplication::TApplication() : TComponent(nullptr) {
-    if (Application)
+    if (Application) {
         throw Exception("There is only one application object");
+    }
     Application = this;
     auto& peer = backend::Backend().Application();
     title_ =
@@ -212,13 +221,15 @@ TWindowState WindowStateOfShowCommand(int command) {
 void TApplication::Run() {
     if (mainForm_) {
         TWindowState state = TWindowState::wsNormal;
-        if (!launchStateShown_)
+        if (!launchStateShown_) {
             state = WindowStateOfShowCommand(CmdShow);
+        }
         launchStateShown_ = true;
         mainForm_->ShowInState(state);
     }
-    if (!terminated_)
+    if (!terminated_) {
         backend::Backend().Application().Run();
+    }
 }
 
 void TApplication::Terminate() {
@@ -245,10 +256,11 @@ void TApplication::HandleException(const std::exception& e) {
     }
     reporting_ = true;
     try {
-        if (OnException)
+        if (OnException) {
             OnException(this, e);
-        else
+        } else {
             ShowException(e);
+        }
     } catch (const std::exception& failure) {
         WriteToStderr(e.what());
         WriteToStderr(failure.what());
@@ -261,29 +273,34 @@ void TApplication::HandleException(const std::exception& e) {
 
 void TApplication::WriteToStderr(const String& message) const {
     String line = title_ + ": " + message;
-    for (char& c : line)
-        if (c == '\n' || c == '\r')
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') {
             c = ' ';
+        }
+    }
     line += '\n';
     std::fputs(line.c_str(), stderr);
 }
 
 void TApplication::ShowException(const std::exception& e) {
     String message = e.what();
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
         message += '.';
+    }
     backend::Backend().Application().ShowErrorBox(title_, message);
 }
 
 String TitleFromExeName(const String& exePath, const std::function<String(const String&)>& lower) {
     String name = exePath.substr(exePath.find_last_of("/\\") + 1);
     name = name.substr(0, name.find('.'));
-    if (name.empty())
+    if (name.empty()) {
         return name;
+    }
     // Keep the whole first character (it may take several bytes).
     std::size_t first = 1;
-    while (first < name.size() && (static_cast<unsigned char>(name[first]) & 0xC0) == 0x80)
+    while (first < name.size() && (static_cast<unsigned char>(name[first]) & 0xC0) == 0x80) {
         ++first;
+    }
     return name.substr(0, first) + lower(name.substr(first));
 }
 

@@ -98,10 +98,11 @@ public:
     template <class T> void CreateForm(T*& ref) {
         auto* form = new T(this);
         ref = form;
-        if (!mainForm_)
+        if (!mainForm_) {
             mainForm_ = form;
-        else
+        } else {
             OwnByMainForm(*form);
+        }
         form->Create();
     }
 

@@ -20,28 +20,33 @@ unsigned Get16(std::string_view in, std::size_t at) {
 }
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8)
+    for (int shift = 0; shift < 32; shift += 8) {
         out.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
 }
 
 } // namespace
 
 std::vector<std::uint8_t> LoadIconFile(HMODULE module, LPCSTR name) {
     HRSRC groupRes = FindResourceA(module, name, RT_GROUP_ICON);
-    if (!groupRes)
+    if (!groupRes) {
         return {};
+    }
     std::string_view group = ResourceBytes(module, groupRes);
-    if (group.size() < kDirectoryHeader)
+    if (group.size() < kDirectoryHeader) {
         return {};
+    }
     std::size_t count = Get16(group, 4);
-    if (group.size() < kDirectoryHeader + kGroupEntry * count)
+    if (group.size() < kDirectoryHeader + kGroupEntry * count) {
         return {};
+    }
     std::vector<std::string_view> images;
     for (std::size_t i = 0; i < count; ++i) {
         WORD number = static_cast<WORD>(Get16(group, kDirectoryHeader + kGroupEntry * i + 12));
         HRSRC image = FindResourceA(module, MAKEINTRESOURCEA(number), RT_ICON);
-        if (!image)
+        if (!image) {
             return {};
+        }
         images.push_back(ResourceBytes(module, image));
     }
     std::vector<std::uint8_t> file(group.begin(), group.begin() + kDirectoryHeader);
@@ -53,8 +58,9 @@ std::vector<std::uint8_t> LoadIconFile(HMODULE module, LPCSTR name) {
         Put32(file, static_cast<std::uint32_t>(offset));
         offset += images[i].size();
     }
-    for (std::string_view image : images)
+    for (std::string_view image : images) {
         file.insert(file.end(), image.begin(), image.end());
+    }
     return file;
 }
 

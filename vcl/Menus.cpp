@@ -10,30 +10,36 @@ namespace vcl {
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {
     Caption.OnChange([this] {
-        if (peer_)
+        if (peer_) {
             peer_->SetCaption(Caption);
+        }
     });
     Checked.OnChange([this] {
-        if (peer_)
+        if (peer_) {
             peer_->SetChecked(Checked);
+        }
     });
     Checkable.OnChange([this] {
-        if (peer_)
+        if (peer_) {
             peer_->SetCheckable(Checkable);
+        }
     });
     Enabled.OnChange([this] {
-        if (peer_)
+        if (peer_) {
             peer_->SetEnabled(Enabled);
+        }
     });
     Visible.OnChange([this] {
-        if (peer_)
+        if (peer_) {
             peer_->SetVisible(Visible);
+        }
     });
 }
 
 TMenuItem::~TMenuItem() {
-    for (TMenuItem* item : items_)
+    for (TMenuItem* item : items_) {
         item->parent_ = nullptr;
+    }
     if (parent_) {
         auto& list = parent_->items_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -41,15 +47,17 @@ TMenuItem::~TMenuItem() {
 }
 
 void TMenuItem::Add(TMenuItem& item) {
-    if (item.parent_)
+    if (item.parent_) {
         throw Exception("Menu item '" + item.Name + "' is inserted twice");
+    }
     item.parent_ = this;
     items_.push_back(&item);
 }
 
 void TMenuItem::Click() {
-    if (OnClick)
+    if (OnClick) {
         OnClick(this);
+    }
 }
 
 void TMenuItem::AttachPeer(std::unique_ptr<backend::MenuItemPeer> peer) {
@@ -78,8 +86,9 @@ const TPropertyTable& TMenuItem::Properties() const {
 
 void TMenuItem::InsertChild(TComponent& child) {
     auto* item = dynamic_cast<TMenuItem*>(&child);
-    if (!item)
+    if (!item) {
         throw EReadError(child.ClassName() + " cannot be placed in a menu");
+    }
     Add(*item);
 }
 

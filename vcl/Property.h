@@ -16,8 +16,9 @@ public:
     TProperty& operator=(const T& v) {
         if (!(v == value_)) {
             value_ = v;
-            if (changed_)
+            if (changed_) {
                 changed_();
+            }
         }
         return *this;
     }

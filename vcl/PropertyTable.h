@@ -87,8 +87,9 @@ public:
             name, [member, className](C& c, const TDefinitionValue& v, TPropertyReader& reader) {
                 reader.Reference(v, [&c, member, className](TComponent& target) {
                     auto* typed = dynamic_cast<T*>(&target);
-                    if (!typed)
+                    if (!typed) {
                         throw EReadError(target.Name + " is not a " + className);
+                    }
                     c.*member = typed;
                 });
             });

@@ -19,8 +19,9 @@ TLabel::TLabel(TComponent* owner) : TControl(owner) {
     SetBounds(0, 0, 65, 17);
     AutoSize.OnChange([this] { AdjustSize(); });
     FocusControl.OnChange([this] {
-        if (auto* peer = LabelPeer())
+        if (auto* peer = LabelPeer()) {
             peer->SetFocusControl(FocusControl() ? FocusControl()->Peer() : nullptr);
+        }
     });
 }
 
@@ -36,8 +37,9 @@ const TPropertyTable& TLabel::Properties() const {
 void TLabel::Loaded() {
     TControl::Loaded();
     // The handlers are bound once the definition is read.
-    if (auto* peer = LabelPeer())
+    if (auto* peer = LabelPeer()) {
         peer->SetLink(static_cast<bool>(OnClick));
+    }
 }
 
 std::unique_ptr<backend::ControlPeer> TLabel::CreatePeer(backend::ControlPeer& parent) {
@@ -57,8 +59,9 @@ backend::LabelPeer* TLabel::LabelPeer() const {
 
 void TLabel::AdjustSize() {
     // While a definition is read the text and font may still change: size once at the end.
-    if (!AutoSize || Loading() || !Peer())
+    if (!AutoSize || Loading() || !Peer()) {
         return;
+    }
     TSize size = Peer()->TextExtent(Caption, Font);
     SetBounds(Left, Top, size.cx, size.cy);
 }
@@ -67,8 +70,9 @@ TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
     TabStop = true;
     SetBounds(0, 0, 97, 17);
     Checked.OnChange([this] {
-        if (auto* peer = CheckBoxPeer())
+        if (auto* peer = CheckBoxPeer()) {
             peer->SetChecked(Checked);
+        }
     });
 }
 

@@ -48,8 +48,9 @@ public:
 private:
     static String Compose(const String& fileName, int line, const String& reason) {
         String where = fileName;
-        if (line)
+        if (line) {
             where += (where.empty() ? "line " : ":") + std::to_string(line);
+        }
         return where.empty() ? reason : where + ": " + reason;
     }
 

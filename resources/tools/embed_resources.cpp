@@ -54,15 +54,18 @@ constexpr int kMostVersionDepth = 32;
 // a message rather than an exception.
 std::string ReadWhole(const std::string& path, const std::string& where) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    if (std::filesystem::is_directory(path, error)) {
         Fail(where, path + " is a folder, not a file");
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
         Fail(where, "cannot open " + path);
+    }
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    if (in.bad() || bytes.bad())
+    if (in.bad() || bytes.bad()) {
         Fail(where, "cannot read " + path);
+    }
     return bytes.str();
 }
 
@@ -71,8 +74,9 @@ bool IsNumber(const std::string& s) {
 }
 
 std::string Upper(std::string s) {
-    for (char& c : s)
+    for (char& c : s) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     return s;
 }
 
@@ -96,8 +100,9 @@ std::uint32_t Get32(const std::string& in, std::size_t at) {
 }
 
 void PutUtf16(std::string& out, const std::u16string& text) {
-    for (char16_t c : text)
+    for (char16_t c : text) {
         Put16(out, c);
+    }
 }
 
 // ---- Reading the list -------------------------------------------------------------------
@@ -120,8 +125,9 @@ public:
     Token Next() {
         SkipSpace();
         Token t{Token::kEnd, "", u"", 0, false, line_};
-        if (pos_ >= text_.size())
+        if (pos_ >= text_.size()) {
             return t;
+        }
         char c = text_[pos_];
         if (c == '"' || ((c == 'L' || c == 'l') && Peek(1) == '"')) {
             bool wide = c != '"';
@@ -130,8 +136,9 @@ public:
             ReadString(t, wide);
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
             std::size_t start = pos_;
-            while (pos_ < text_.size() && std::isalnum(static_cast<unsigned char>(text_[pos_])))
+            while (pos_ < text_.size() && std::isalnum(static_cast<unsigned char>(text_[pos_]))) {
                 ++pos_;
+            }
             std::string digits = text_.substr(start, pos_ - start);
             if (digits.back() == 'L' || digits.back() == 'l') {
                 t.isLong = true;
@@ -147,18 +154,21 @@ public:
             } catch (const std::invalid_argument&) {
                 used = 0;
             }
-            if (used != digits.size())
+            if (used != digits.size()) {
                 Fail(Where(line_), "bad number " + digits);
-            if (value > kMaxDword)
+            }
+            if (value > kMaxDword) {
                 Fail(Where(line_), "number " + digits + " does not fit in 32 bits");
+            }
             t.value = static_cast<std::uint32_t>(value);
             t.kind = Token::kNumber;
             t.text = digits;
         } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             std::size_t start = pos_;
             while (pos_ < text_.size() &&
-                   (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+                   (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) {
                 ++pos_;
+            }
             t.kind = Token::kWord;
             t.text = text_.substr(start, pos_ - start);
         } else if (c == '{' || c == '}' || c == ',') {
@@ -193,17 +203,21 @@ private:
                 ++pos_;
             } else if (c == '#' && lineStart) {
                 // A preprocessor line, for the resource compiler's preprocessor.
-                while (pos_ < text_.size() && text_[pos_] != '\n')
+                while (pos_ < text_.size() && text_[pos_] != '\n') {
                     ++pos_;
+                }
             } else if (c == '/' && Peek(1) == '/') {
-                while (pos_ < text_.size() && text_[pos_] != '\n')
+                while (pos_ < text_.size() && text_[pos_] != '\n') {
                     ++pos_;
+                }
             } else if (c == '/' && Peek(1) == '*') {
                 std::size_t end = text_.find("*/", pos_ + 2);
-                if (end == std::string::npos)
+                if (end == std::string::npos) {
                     Fail(Where(line_), "unterminated comment");
-                for (; pos_ < end + 2; ++pos_)
+                }
+                for (; pos_ < end + 2; ++pos_) {
                     line_ += text_[pos_] == '\n';
+                }
             } else {
                 return;
             }
@@ -219,12 +233,14 @@ private:
                     : (b & 0xF0) == 0xE0 ? 2
                     : (b & 0xF8) == 0xF0 ? 3
                                          : -1;
-        if (extra < 0)
+        if (extra < 0) {
             Fail(Where(line_), "the list is not UTF-8");
+        }
         char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
         for (int i = 1; i <= extra; ++i) {
-            if ((byte(i) & 0xC0) != 0x80)
+            if ((byte(i) & 0xC0) != 0x80) {
                 Fail(Where(line_), "the list is not UTF-8");
+            }
             cp = cp << 6 | (byte(i) & 0x3F);
         }
         pos_ += 1 + extra;
@@ -243,8 +259,9 @@ private:
             }
         };
         for (;;) {
-            if (pos_ >= text_.size() || text_[pos_] == '\n')
+            if (pos_ >= text_.size() || text_[pos_] == '\n') {
                 Fail(Where(line_), "unterminated string");
+            }
             char c = text_[pos_];
             if (c == '"') {
                 if (Peek(1) != '"') {
@@ -262,18 +279,21 @@ private:
                     add(static_cast<unsigned char>(it->second), std::string(1, it->second));
                 } else if (e >= '0' && e <= '7') {
                     unsigned v = e - '0';
-                    for (int i = 0; i < 2 && Peek(0) >= '0' && Peek(0) <= '7'; ++i)
+                    for (int i = 0; i < 2 && Peek(0) >= '0' && Peek(0) <= '7'; ++i) {
                         v = v * 8 + (text_[pos_++] - '0');
+                    }
                     add(v, std::string(1, static_cast<char>(v)));
                 } else if (e == 'x' || e == 'X') {
                     unsigned v = 0;
                     int digits = 0;
                     for (; digits < (wide ? 4 : 2) &&
                            std::isxdigit(static_cast<unsigned char>(Peek(0)));
-                         ++digits)
+                         ++digits) {
                         v = v * 16 + std::stoul(std::string(1, text_[pos_++]), nullptr, 16);
-                    if (digits == 0)
+                    }
+                    if (digits == 0) {
                         Fail(Where(line_), "\\x needs hexadecimal digits");
+                    }
                     add(v, std::string(1, static_cast<char>(v)));
                 } else {
                     Fail(Where(line_), std::string("unknown escape \\") + e);
@@ -281,8 +301,9 @@ private:
             } else if (static_cast<unsigned char>(c) >= 0x80) {
                 // The resource compiler does not read UTF-8 into wide strings: such text
                 // must be written with \x escapes there, so it is refused here too.
-                if (wide)
+                if (wide) {
                     Fail(Where(line_), "write characters beyond ASCII in L\"...\" as \\x escapes");
+                }
                 std::size_t start = pos_;
                 char32_t cp = DecodeUtf8();
                 add(cp, text_.substr(start, pos_ - start));
@@ -304,10 +325,12 @@ unsigned LanguagePart(const Token& word, const std::string& where) {
         {"LANG_NEUTRAL", 0x00}, {"LANG_RUSSIAN", 0x19}, {"LANG_ENGLISH", 0x09},
         {"SUBLANG_NEUTRAL", 0}, {"SUBLANG_DEFAULT", 1},
     };
-    if (word.kind == Token::kNumber)
+    if (word.kind == Token::kNumber) {
         return word.value;
-    if (auto it = names.find(word.text); it != names.end())
+    }
+    if (auto it = names.find(word.text); it != names.end()) {
         return it->second;
+    }
     Fail(where, "unknown language " + word.text);
 }
 
@@ -338,22 +361,25 @@ public:
                                                                         << 10;
                 continue;
             }
-            if (first.kind != Token::kWord && first.kind != Token::kNumber)
+            if (first.kind != Token::kWord && first.kind != Token::kNumber) {
                 Fail(Where(first), "expected a resource name");
+            }
             std::string name =
                 first.kind == Token::kNumber ? std::to_string(first.value) : Upper(first.text);
             Token type = Take();
-            if (type.kind != Token::kWord)
+            if (type.kind != Token::kWord) {
                 Fail(Where(type), "expected a resource type after " + name);
+            }
             std::string typeName = Upper(type.text);
-            if (typeName == "VERSIONINFO")
+            if (typeName == "VERSIONINFO") {
                 VersionInfo(name, type);
-            else if (typeName == "ICON")
+            } else if (typeName == "ICON") {
                 Icon(name);
-            else if (typeName == "RCDATA" && IsPunct("{"))
+            } else if (typeName == "RCDATA" && IsPunct("{")) {
                 DataBlock(name, type);
-            else
+            } else {
                 File(name, TypeId(typeName));
+            }
         }
         return entries_;
     }
@@ -365,8 +391,9 @@ private:
 
     Token Take() {
         Token t = tok_;
-        if (t.kind == Token::kEnd)
+        if (t.kind == Token::kEnd) {
             Fail(Where(t), "unexpected end of the list");
+        }
         Advance();
         return t;
     }
@@ -374,23 +401,26 @@ private:
     bool IsPunct(const char* p) const { return tok_.kind == Token::kPunct && tok_.text == p; }
 
     void Expect(const char* p) {
-        if (!IsPunct(p))
+        if (!IsPunct(p)) {
             Fail(Where(tok_), std::string("expected '") + p + "'");
+        }
         Advance();
     }
 
     Token TakeString() {
         Token t = Take();
-        if (t.kind != Token::kString && t.kind != Token::kWideString)
+        if (t.kind != Token::kString && t.kind != Token::kWideString) {
             Fail(Where(t), "expected a string");
+        }
         return t;
     }
 
     std::string FindFile(const std::string& file) const {
         for (const auto& dir : dirs_) {
             std::string path = dir + "/" + file;
-            if (std::ifstream(path))
+            if (std::ifstream(path)) {
                 return path;
+            }
         }
         Fail(file, "not found in any search folder");
     }
@@ -401,17 +431,20 @@ private:
 
     // A number written without the suffix L is a WORD.
     std::uint16_t Word(const Token& number) const {
-        if (number.value > kMaxWord)
+        if (number.value > kMaxWord) {
             Fail(Where(number), "number " + number.text + " does not fit in a WORD (16 bits); " +
                                     "write " + number.text + "L for a DWORD");
+        }
         return static_cast<std::uint16_t>(number.value);
     }
 
     void Add(const std::string& type, const std::string& name, std::string bytes,
              const std::string& origin) {
-        for (const Entry& e : entries_)
-            if (e.type == type && e.name == name && e.language == language_)
+        for (const Entry& e : entries_) {
+            if (e.type == type && e.name == name && e.language == language_) {
                 Fail(origin, "resource " + name + " of type " + type + " is given twice");
+            }
+        }
         entries_.push_back({type, name, language_, std::move(bytes), origin});
     }
 
@@ -425,11 +458,13 @@ private:
     void Icon(const std::string& name) {
         Token file = TakeString();
         std::string ico = ReadFile(file.text, file);
-        if (ico.size() < 6 || Get16(ico, 0) != 0 || Get16(ico, 2) != 1)
+        if (ico.size() < 6 || Get16(ico, 0) != 0 || Get16(ico, 2) != 1) {
             Fail(file.text, "not an icon file");
+        }
         unsigned count = Get16(ico, 4);
-        if (ico.size() < 6 + 16 * count)
+        if (ico.size() < 6 + 16 * count) {
             Fail(file.text, "the icon file's directory is cut short");
+        }
         std::string group;
         Put16(group, 0);
         Put16(group, 1);
@@ -438,8 +473,9 @@ private:
             std::size_t at = 6 + 16 * i;
             std::uint32_t size = Get32(ico, at + 8);
             std::uint32_t offset = Get32(ico, at + 12);
-            if (offset > ico.size() || size > ico.size() - offset)
+            if (offset > ico.size() || size > ico.size() - offset) {
                 Fail(file.text, "an image lies outside the icon file");
+            }
             unsigned number = ++iconCount_;
             Add(TypeId("ICON"), std::to_string(number), ico.substr(offset, size), file.text);
             group += ico.substr(at, 12); // size, colours, planes, bits and bytes
@@ -458,15 +494,17 @@ private:
             } else if (item.kind == Token::kWideString) {
                 PutUtf16(bytes, item.wide);
             } else if (item.kind == Token::kNumber) {
-                if (item.isLong)
+                if (item.isLong) {
                     Put32(bytes, item.value);
-                else
+                } else {
                     Put16(bytes, Word(item));
+                }
             } else {
                 Fail(Where(item), "expected a string or a number");
             }
-            if (IsPunct(","))
+            if (IsPunct(",")) {
                 Advance();
+            }
         }
         Expect("}");
         Add(TypeId("RCDATA"), name, bytes, Where(type));
@@ -480,37 +518,45 @@ private:
             const bool words = statement == "FILEVERSION" || statement == "PRODUCTVERSION";
             for (;;) {
                 Token v = Take();
-                if (v.kind != Token::kNumber)
+                if (v.kind != Token::kNumber) {
                     Fail(Where(v), "expected a number in " + statement);
+                }
                 values.push_back(words ? Word(v) : v.value);
-                if (!IsPunct(","))
+                if (!IsPunct(",")) {
                     break;
+                }
                 Advance();
             }
         }
         auto one = [&](const char* statement) -> std::uint32_t {
             auto it = fixed.find(statement);
-            if (it == fixed.end())
+            if (it == fixed.end()) {
                 return 0;
-            if (it->second.size() != 1)
+            }
+            if (it->second.size() != 1) {
                 Fail(Where(type), std::string(statement) + " takes one number");
+            }
             return it->second[0];
         };
         auto version = [&](const char* statement, int half) -> std::uint32_t {
             auto it = fixed.find(statement);
-            if (it == fixed.end())
+            if (it == fixed.end()) {
                 return 0;
+            }
             std::vector<std::uint32_t> v = it->second;
-            if (v.size() > 4)
+            if (v.size() > 4) {
                 Fail(Where(type), std::string(statement) + " takes up to four numbers");
+            }
             v.resize(4, 0);
             return (v[2 * half] & 0xFFFF) << 16 | (v[2 * half + 1] & 0xFFFF);
         };
-        for (const auto& [statement, values] : fixed)
+        for (const auto& [statement, values] : fixed) {
             if (statement != "FILEVERSION" && statement != "PRODUCTVERSION" &&
                 statement != "FILEFLAGSMASK" && statement != "FILEFLAGS" && statement != "FILEOS" &&
-                statement != "FILETYPE" && statement != "FILESUBTYPE")
+                statement != "FILETYPE" && statement != "FILESUBTYPE") {
                 Fail(Where(type), "unknown statement " + statement);
+            }
+        }
 
         VersionNode root;
         root.key = u"VS_VERSION_INFO";
@@ -520,8 +566,9 @@ private:
              {std::uint32_t{0xFEEF04BD}, std::uint32_t{0x00010000}, version("FILEVERSION", 0),
               version("FILEVERSION", 1), version("PRODUCTVERSION", 0), version("PRODUCTVERSION", 1),
               one("FILEFLAGSMASK"), one("FILEFLAGS"), one("FILEOS"), one("FILETYPE"),
-              one("FILESUBTYPE"), std::uint32_t{0}, std::uint32_t{0}})
+              one("FILESUBTYPE"), std::uint32_t{0}, std::uint32_t{0}}) {
             Put32(fixedInfo, v);
+        }
         std::string bytes;
         WriteVersionNode(bytes, root, 0, &fixedInfo);
         Add(TypeId("VERSIONINFO"), name, bytes, Where(type));
@@ -529,9 +576,10 @@ private:
 
     std::vector<VersionNode> VersionChildren(int depth) {
         std::vector<VersionNode> children;
-        if (depth > kMostVersionDepth)
+        if (depth > kMostVersionDepth) {
             Fail(Where(tok_),
                  "version block nested more than " + std::to_string(kMostVersionDepth) + " deep");
+        }
         Expect("{");
         while (!IsPunct("}")) {
             Token word = Take();
@@ -544,8 +592,9 @@ private:
                     Advance();
                     Token v = Take();
                     if (v.kind == Token::kString || v.kind == Token::kWideString) {
-                        if (node.isText || !node.words.empty())
+                        if (node.isText || !node.words.empty()) {
                             Fail(Where(v), "a value is one string or a list of numbers");
+                        }
                         // The resource compiler ends a value's text at its first zero
                         // character.
                         node.isText = true;
@@ -577,8 +626,9 @@ private:
     static void WriteVersionNode(std::string& out, const VersionNode& node, int depth,
                                  const std::string* fixedInfo) {
         auto align = [&out] {
-            while (out.size() % 4)
+            while (out.size() % 4) {
                 out += '\0';
+            }
         };
         std::size_t start = out.size();
         unsigned valueLength = 0;
@@ -597,8 +647,9 @@ private:
             Put16(out, 0);
             valueLength = static_cast<unsigned>(node.text.size() + 1);
         } else if (!node.words.empty()) {
-            for (std::uint16_t w : node.words)
+            for (std::uint16_t w : node.words) {
                 Put16(out, w);
+            }
             valueLength = static_cast<unsigned>(2 * node.words.size());
         }
         for (const VersionNode& child : node.children) {
@@ -606,8 +657,9 @@ private:
             WriteVersionNode(out, child, depth + 1, nullptr);
         }
         std::size_t length = out.size() - start;
-        if (length > 0xFFFF)
+        if (length > 0xFFFF) {
             Fail("VERSIONINFO", "the version block is too long");
+        }
         out[start] = static_cast<char>(length & 0xFF);
         out[start + 1] = static_cast<char>(length >> 8);
         out[start + 2] = static_cast<char>(valueLength & 0xFF);
@@ -631,13 +683,14 @@ std::string Quoted(const std::string& s) {
     std::ostringstream out;
     out << '"';
     for (unsigned char c : s) {
-        if (c == '"' || c == '\\')
+        if (c == '"' || c == '\\') {
             out << '\\' << c;
-        else if (c < 0x20 || c >= 0x7F)
+        } else if (c < 0x20 || c >= 0x7F) {
             out << '\\' << std::oct << static_cast<unsigned>(c) / 64
                 << static_cast<unsigned>(c) / 8 % 8 << static_cast<unsigned>(c) % 8 << std::dec;
-        else
+        } else {
             out << c;
+        }
     }
     out << '"';
     return out.str();
@@ -662,9 +715,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& bytes = entries[i].bytes;
         out << "const unsigned char kData" << i << "[] = {";
-        for (std::size_t b = 0; b < bytes.size(); ++b)
+        for (std::size_t b = 0; b < bytes.size(); ++b) {
             out << (b % 24 == 0 ? "\n" : "")
                 << static_cast<unsigned>(static_cast<unsigned char>(bytes[b])) << ",";
+        }
         out << "0};\n"; // a trailing zero keeps empty files valid and text files terminated
     }
     out << "const vcl::services::ResourceEntry kEntries[] = {\n";
@@ -682,7 +736,8 @@ int main(int argc, char** argv) {
     std::string generated = out.str();
     std::ifstream old(argv[2]);
     std::string previous((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-    if (previous != generated)
+    if (previous != generated) {
         std::ofstream(argv[2]) << generated;
+    }
     return 0;
 }

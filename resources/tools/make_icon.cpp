@@ -61,18 +61,21 @@ constexpr std::array<std::array<std::uint8_t, 3>, 16> kPalette = {{
 // background through.
 std::vector<int> ReadMap(const std::string& path) {
     std::ifstream in(path);
-    if (!in)
+    if (!in) {
         Fail(path, "cannot open");
+    }
     std::map<char, int> legend;
     std::vector<int> pixels;
     bool inPixels = false;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         std::string where = path + ":" + std::to_string(number);
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
-        if (line.empty() || line[0] == '#')
+        }
+        if (line.empty() || line[0] == '#') {
             continue;
+        }
         if (!inPixels) {
             if (line == "pixels") {
                 inPixels = true;
@@ -80,11 +83,13 @@ std::vector<int> ReadMap(const std::string& path) {
             }
             std::istringstream words(line);
             std::string symbol, value;
-            if (!(words >> symbol >> value) || symbol.size() != 1)
+            if (!(words >> symbol >> value) || symbol.size() != 1) {
                 Fail(where, "expected a legend line: one character, then an index or "
                             "\"transparent\"");
-            if (legend.count(symbol[0]))
+            }
+            if (legend.count(symbol[0])) {
                 Fail(where, "'" + symbol + "' is given twice");
+            }
             int index = kTransparent;
             if (value != "transparent") {
                 std::size_t used = 0;
@@ -93,26 +98,31 @@ std::vector<int> ReadMap(const std::string& path) {
                 } catch (...) {
                     used = 0;
                 }
-                if (used != value.size() || index < 0 || index > 15)
+                if (used != value.size() || index < 0 || index > 15) {
                     Fail(where, "a palette index is 0 to 15, found " + value);
+                }
             }
             legend[symbol[0]] = index;
             continue;
         }
-        if (line.size() != kSize)
+        if (line.size() != kSize) {
             Fail(where, "a row holds " + std::to_string(kSize) + " pixels, found " +
                             std::to_string(line.size()));
-        if (pixels.size() == kSize * kSize)
+        }
+        if (pixels.size() == kSize * kSize) {
             Fail(where, "more than " + std::to_string(kSize) + " rows");
+        }
         for (char c : line) {
             auto it = legend.find(c);
-            if (it == legend.end())
+            if (it == legend.end()) {
                 Fail(where, std::string("'") + c + "' is not in the legend");
+            }
             pixels.push_back(it->second);
         }
     }
-    if (pixels.size() != kSize * kSize)
+    if (pixels.size() != kSize * kSize) {
         Fail(path, "the picture needs " + std::to_string(kSize) + " rows");
+    }
     return pixels;
 }
 
@@ -153,7 +163,7 @@ std::string IconFile(const std::vector<int>& pixels) {
         out.append(reinterpret_cast<const char*>(bgr.data()), bgr.size());
         out += '\0';
     }
-    for (int y = kSize - 1; y >= 0; --y)
+    for (int y = kSize - 1; y >= 0; --y) {
         for (int x = 0; x < kSize; x += 2) {
             // A transparent pixel's colour is black: the mask keeps the background and black
             // adds nothing to it.
@@ -163,22 +173,28 @@ std::string IconFile(const std::vector<int>& pixels) {
             };
             out += static_cast<char>(colour(x) << 4 | colour(x + 1));
         }
-    for (int y = kSize - 1; y >= 0; --y)
+    }
+    for (int y = kSize - 1; y >= 0; --y) {
         for (int x = 0; x < kSize; x += 8) {
             unsigned bits = 0;
-            for (int b = 0; b < 8; ++b)
-                if (pixels[y * kSize + x + b] == kTransparent)
+            for (int b = 0; b < 8; ++b) {
+                if (pixels[y * kSize + x + b] == kTransparent) {
                     bits |= 0x80u >> b;
+                }
+            }
             out += static_cast<char>(bits);
         }
-    if (out.size() != 6 + 16 + kImage)
+    }
+    if (out.size() != 6 + 16 + kImage) {
         Fail("make_icon", "internal error: wrong image size");
+    }
     return out;
 }
 
 void PutBig32(std::string& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
+    for (int shift = 24; shift >= 0; shift -= 8) {
         out += static_cast<char>(v >> shift & 0xFF);
+    }
 }
 
 void PngChunk(std::string& out, const char* type, const std::string& data) {
@@ -200,8 +216,9 @@ std::string PngFile(const std::string& rgba, int side) {
     uLongf packedSize = compressBound(raw.size());
     std::string packed(packedSize, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                  reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9) != Z_OK)
+                  reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9) != Z_OK) {
         Fail("make_icon", "cannot compress the PNG image");
+    }
     packed.resize(packedSize);
 
     std::string out = "\x89PNG\r\n\x1a\n";
@@ -221,7 +238,7 @@ std::string PngFile(const std::string& rgba, int side) {
 std::string EnlargedPicture(const std::vector<int>& pixels, int scale) {
     const int side = kSize * scale;
     std::string rgba;
-    for (int y = 0; y < side; ++y)
+    for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             int v = pixels[(y / scale) * kSize + x / scale];
             if (v == kTransparent) {
@@ -234,6 +251,7 @@ std::string EnlargedPicture(const std::vector<int>& pixels, int scale) {
                 rgba += static_cast<char>(0xFF);
             }
         }
+    }
     return rgba;
 }
 
@@ -316,10 +334,12 @@ std::vector<Box> Boxes(const Layout& l) {
         {e, l.top + e, 2 * e, l.bottom - e, kWhite},
         {l.left, l.screenTop, l.right, l.screenBottom, kBlack},
     };
-    for (int x = l.left + l.gridOffsetX; x + l.gridWidth <= l.right; x += l.gridStep)
+    for (int x = l.left + l.gridOffsetX; x + l.gridWidth <= l.right; x += l.gridStep) {
         boxes.push_back({x, l.screenTop, x + l.gridWidth, l.screenBottom, kGreen});
-    for (int y = l.screenTop + l.gridOffsetY; y + l.gridWidth <= l.screenBottom; y += l.gridStep)
+    }
+    for (int y = l.screenTop + l.gridOffsetY; y + l.gridWidth <= l.screenBottom; y += l.gridStep) {
         boxes.push_back({l.left, y, l.right, y + l.gridWidth, kGreen});
+    }
     return boxes;
 }
 
@@ -335,12 +355,14 @@ std::string DrawnPicture(int side) {
     const Layout l = LayoutFor(side);
     std::vector<Colour> colour(static_cast<std::size_t>(side) * side);
     std::vector<bool> opaque(colour.size(), false);
-    for (const Box& b : Boxes(l))
-        for (int y = b.y0; y < b.y1; ++y)
+    for (const Box& b : Boxes(l)) {
+        for (int y = b.y0; y < b.y1; ++y) {
             for (int x = b.x0; x < b.x1; ++x) {
                 colour[y * side + x] = PaletteColour(b.colour);
                 opaque[y * side + x] = true;
             }
+        }
+    }
 
     constexpr double kStep = 0.125; // the wave as short straight pieces
     std::vector<std::array<double, 2>> wave;
@@ -360,17 +382,18 @@ std::string DrawnPicture(int side) {
             }
             const int first = std::max(l.screenTop, static_cast<int>(std::floor(low)));
             const int last = std::min(l.screenBottom - 1, static_cast<int>(std::floor(high)));
-            for (int y = first; y <= last; ++y)
+            for (int y = first; y <= last; ++y) {
                 colour[y * side + x] = white;
+            }
         }
         wave.clear();
     }
     const double half = l.waveWidth / 2;
     constexpr int kSamples = 5;
-    for (int y = l.screenTop; y < l.screenBottom && !wave.empty(); ++y)
+    for (int y = l.screenTop; y < l.screenBottom && !wave.empty(); ++y) {
         for (int x = l.left; x < l.right; ++x) {
             int inside = 0;
-            for (int sy = 0; sy < kSamples; ++sy)
+            for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
                     const double px = x + (sx + 0.5) / kSamples;
                     const double py = y + (sy + 0.5) / kSamples;
@@ -379,18 +402,22 @@ std::string DrawnPicture(int side) {
                     const auto last = std::min(
                         wave.size() - 1,
                         static_cast<std::size_t>(std::ceil((px + half - l.left) / kStep) + 1));
-                    for (std::size_t i = first; i < last; ++i)
+                    for (std::size_t i = first; i < last; ++i) {
                         if (SegmentDistance(px, py, wave[i][0], wave[i][1], wave[i + 1][0],
                                             wave[i + 1][1]) <= half) {
                             ++inside;
                             break;
                         }
+                    }
                 }
+            }
             const double cover = static_cast<double>(inside) / (kSamples * kSamples);
             Colour& c = colour[y * side + x];
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 c[k] = c[k] * (1 - cover) + white[k] * cover;
+            }
         }
+    }
 
     std::string rgba;
     for (std::size_t i = 0; i < colour.size(); ++i) {
@@ -398,8 +425,9 @@ std::string DrawnPicture(int side) {
             rgba.append(4, '\0');
             continue;
         }
-        for (double v : colour[i])
+        for (double v : colour[i]) {
             rgba += static_cast<char>(Round(v * 255));
+        }
         rgba += static_cast<char>(0xFF);
     }
     return rgba;
@@ -409,8 +437,9 @@ std::string HexColour(int index) {
     std::ostringstream out;
     const auto& bgr = kPalette[index];
     out << '#' << std::hex << std::setfill('0');
-    for (int k : {2, 1, 0})
+    for (int k : {2, 1, 0}) {
         out << std::setw(2) << static_cast<int>(bgr[k]);
+    }
     return out.str();
 }
 
@@ -425,9 +454,10 @@ std::string SvgFile() {
         << "  <defs>\n    <clipPath id=\"screen\"><rect x=\"" << l.left << "\" y=\"" << l.screenTop
         << "\" width=\"" << l.right - l.left << "\" height=\"" << l.screenBottom - l.screenTop
         << "\"/></clipPath>\n  </defs>\n";
-    for (const Box& b : Boxes(l))
+    for (const Box& b : Boxes(l)) {
         out << "  <rect x=\"" << b.x0 << "\" y=\"" << b.y0 << "\" width=\"" << b.x1 - b.x0
             << "\" height=\"" << b.y1 - b.y0 << "\" fill=\"" << HexColour(b.colour) << "\"/>\n";
+    }
     out << "  <path clip-path=\"url(#screen)\" fill=\"none\" stroke=\"" << HexColour(15)
         << "\" stroke-width=\"" << l.waveWidth << "\" stroke-linejoin=\"round\" d=\"";
     out << std::fixed << std::setprecision(3);
@@ -443,8 +473,9 @@ std::string SvgFile() {
 void Write(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
-    if (!out.flush())
+    if (!out.flush()) {
         Fail(path, "cannot write");
+    }
 }
 
 } // namespace
@@ -464,8 +495,9 @@ int main(int argc, char** argv) {
             continue;
         }
         const bool draw = wanted.starts_with("draw:");
-        if (draw)
+        if (draw) {
             wanted.erase(0, 5);
+        }
         std::size_t colon = wanted.find(':');
         int number = 0;
         try {
@@ -473,13 +505,15 @@ int main(int argc, char** argv) {
         } catch (...) {
         }
         if (draw) {
-            if (colon == std::string::npos || number < 16 || number > 1024)
+            if (colon == std::string::npos || number < 16 || number > 1024) {
                 Fail(argv[i], "expected draw:SIDE:OUTPUT.png with a side of 16 to 1024 pixels");
+            }
             Write(wanted.substr(colon + 1), PngFile(DrawnPicture(number), number));
             continue;
         }
-        if (colon == std::string::npos || number < 1 || number > 16)
+        if (colon == std::string::npos || number < 1 || number > 16) {
             Fail(wanted, "expected SCALE:OUTPUT.png with a scale of 1 to 16");
+        }
         Write(wanted.substr(colon + 1), PngFile(EnlargedPicture(pixels, number), kSize * number));
     }
     return 0;

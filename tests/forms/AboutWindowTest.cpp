@@ -181,9 +181,11 @@ TEST_F(AboutWindow, TheDisabledMainWindowLooksAsItDid) {
     const QImage during = WindowOf(Form1)->grab().toImage();
     ASSERT_EQ(before.size(), during.size());
     int differing = 0;
-    for (int y = 0; y < before.height(); ++y)
-        for (int x = 0; x < before.width(); ++x)
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
             differing += before.pixel(x, y) != during.pixel(x, y);
+        }
+    }
     EXPECT_EQ(differing, 0) << "pixels of the main window changed while it is disabled";
 }
 
@@ -195,8 +197,9 @@ TEST_F(AboutWindow, FocusComesBackToTheControlThatHadIt) {
     for (int k = 0; k < 7; ++k) {
         SCOPED_TRACE(controls[k]);
         Form1->Button1->SetFocus();
-        for (int i = 0; i < k; ++i)
+        for (int i = 0; i < k; ++i) {
             QTest::keyClick(FocusWidget(), Qt::Key_Tab);
+        }
         QWidget* had = WidgetOf(dynamic_cast<TControl*>(Form1->FindComponent(controls[k])));
         ASSERT_EQ(FocusWidget(), had);
         OpenAbout();
@@ -297,19 +300,22 @@ protected:
         int zombies = 0;
         for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
             QFile stat("/proc/" + pid + "/stat");
-            if (!stat.open(QIODevice::ReadOnly))
+            if (!stat.open(QIODevice::ReadOnly)) {
                 continue;
+            }
             // pid (comm) state ppid ...: the command name may hold spaces, so read after ')'.
             QList<QByteArray> fields = stat.readAll().split(')').last().split(' ');
-            if (fields.size() > 2 && fields[1] == "Z" && fields[2].toLongLong() == getpid())
+            if (fields.size() > 2 && fields[1] == "Z" && fields[2].toLongLong() == getpid()) {
                 ++zombies;
+            }
         }
         return zombies;
     }
 
     QString Opened() {
-        for (int i = 0; i < 200 && !QFile::exists(record); ++i)
+        for (int i = 0; i < 200 && !QFile::exists(record); ++i) {
             QTest::qWait(10);
+        }
         QFile f(record);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
@@ -395,8 +401,9 @@ TEST_F(AboutLinks, AFailingOrHangingOpenerHoldsNothingUp) {
         click.start();
         QTest::mouseClick(WidgetOf(Form2->Label12), Qt::LeftButton);
         EXPECT_LT(click.elapsed(), 1000) << "the click waited for the opener";
-        for (int i = 0; i < 500 && !QFile::exists(pidFile); ++i)
+        for (int i = 0; i < 500 && !QFile::exists(pidFile); ++i) {
             QTest::qWait(10);
+        }
         QFile recorded(pidFile);
         ASSERT_TRUE(recorded.open(QIODevice::ReadOnly)) << "the opener never ran";
         const pid_t pid = recorded.readAll().trimmed().toInt();

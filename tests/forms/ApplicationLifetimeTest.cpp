@@ -44,6 +44,7 @@ TEST(ApplicationTitle, FollowsTheExecutableName) {
         {"./Tonella.v2.bin", "Tonella"},       {"ТОНЕЛЛА", "Тонелла"},
         {"/opt/x/MyTuner", "Mytuner"},         {"/opt/x/.hidden", ""},
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
         EXPECT_EQ(vcl::TitleFromExeName(row.path, lower), row.title) << row.path;
+    }
 }

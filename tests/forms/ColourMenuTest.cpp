@@ -96,18 +96,22 @@ TEST_F(ColourMenu, ADesktopColourSchemeChangeRefitsTheTexts) {
     QWidget* label = WidgetOf(Form1->Label1);
     EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), qRgb(0, 0, 0));
     QPalette scheme = QGuiApplication::palette();
-    for (auto role : {QPalette::Window, QPalette::Button})
+    for (auto role : {QPalette::Window, QPalette::Button}) {
         scheme.setColor(role, QColor(0x42, 0x42, 0x45));
-    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+    }
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
         scheme.setColor(role, Qt::white);
+    }
     QApplication::setPalette(scheme);
     QCoreApplication::processEvents();
     EXPECT_EQ(label->palette().color(QPalette::WindowText).rgb(), qRgb(255, 255, 255));
     const QImage text = BehindLabel(Form1->Label1);
     int white = 0;
-    for (int y = 0; y < text.height(); ++y)
-        for (int x = 0; x < text.width(); ++x)
+    for (int y = 0; y < text.height(); ++y) {
+        for (int x = 0; x < text.width(); ++x) {
             white += text.pixel(x, y) == qRgb(255, 255, 255);
+        }
+    }
     EXPECT_GT(white, 20) << "the label is drawn in white";
     const QColor link = WidgetOf(Form2->Label11)->palette().color(QPalette::WindowText);
     EXPECT_GE(vcl::qt::ContrastRatio(link, QColor(0x42, 0x42, 0x45)), vcl::qt::kReadableContrast);

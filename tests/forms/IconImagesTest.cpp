@@ -52,8 +52,9 @@ Bytes BitmapBytes(const Bitmap& b) {
     Put32(out, static_cast<std::uint32_t>(b.height * 2));
     Put16(out, 1);
     Put16(out, static_cast<std::uint32_t>(b.bitsPerPixel));
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         Put32(out, 0);
+    }
     if (b.bitsPerPixel <= 8) {
         for (int i = 0; i < (1 << b.bitsPerPixel); ++i) {
             const std::uint32_t rgb = PaletteColour(i);
@@ -67,8 +68,9 @@ Bytes BitmapBytes(const Bitmap& b) {
         const std::size_t rowBytes = (static_cast<std::size_t>(b.width) * bits + 31) / 32 * 4;
         for (int y = b.height - 1; y >= 0; --y) {
             Bytes row(rowBytes, 0);
-            for (int x = 0; x < b.width; ++x)
+            for (int x = 0; x < b.width; ++x) {
                 pixel(row, x, y);
+            }
             out.insert(out.end(), row.begin(), row.end());
         }
     };
@@ -76,9 +78,10 @@ Bytes BitmapBytes(const Bitmap& b) {
         const std::uint32_t v = b.value(x, y);
         if (b.bitsPerPixel >= 24) {
             const int size = b.bitsPerPixel / 8;
-            for (int i = 0; i < size; ++i)
+            for (int i = 0; i < size; ++i) {
                 row[static_cast<std::size_t>(x * size + i)] =
                     static_cast<std::uint8_t>(v >> (8 * i));
+            }
         } else {
             const int bit = x * b.bitsPerPixel;
             row[static_cast<std::size_t>(bit / 8)] |=
@@ -86,8 +89,9 @@ Bytes BitmapBytes(const Bitmap& b) {
         }
     });
     rows(1, [&](Bytes& row, int x, int y) {
-        if (b.masked(x, y))
+        if (b.masked(x, y)) {
             row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        }
     });
     return out;
 }
@@ -109,8 +113,9 @@ Bytes IconFile(const std::vector<std::pair<QSize, Bytes>>& images) {
         Put32(out, static_cast<std::uint32_t>(offset));
         offset += bytes.size();
     }
-    for (const auto& image : images)
+    for (const auto& image : images) {
         out.insert(out.end(), image.second.begin(), image.second.end());
+    }
     return out;
 }
 
@@ -118,9 +123,11 @@ Bytes IconFile(const std::vector<std::pair<QSize, Bytes>>& images) {
 // set, except that a 32-bit bitmap with any alpha is drawn by its alpha alone.
 QImage Expected(const Bitmap& b) {
     bool anyAlpha = false;
-    for (int y = 0; y < b.height; ++y)
-        for (int x = 0; x < b.width; ++x)
+    for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x) {
             anyAlpha = anyAlpha || (b.bitsPerPixel == 32 && b.value(x, y) >> 24 != 0);
+        }
+    }
     QImage image(b.width, b.height, QImage::Format_ARGB32);
     for (int y = 0; y < b.height; ++y) {
         for (int x = 0; x < b.width; ++x) {
@@ -143,8 +150,9 @@ std::vector<QImage> QtReads(const Bytes& file) {
     std::vector<QImage> images;
     for (int i = 0; i < reader.imageCount(); ++i) {
         QImage image;
-        if (reader.jumpToImage(i) && reader.read(&image))
+        if (reader.jumpToImage(i) && reader.read(&image)) {
             images.push_back(image.convertToFormat(QImage::Format_ARGB32));
+        }
     }
     return images;
 }
@@ -220,8 +228,9 @@ TEST(IconImages, TheProgramsIconDecodesAsQtsReaderDecodesIt) {
     const std::vector<QImage> qts = QtReads(bytes);
     ASSERT_EQ(ours.size(), qts.size());
     ASSERT_FALSE(ours.empty());
-    for (std::size_t i = 0; i < ours.size(); ++i)
+    for (std::size_t i = 0; i < ours.size(); ++i) {
         ExpectSamePixels(ours[i], qts[i]);
+    }
 }
 
 TEST(IconImages, EachImageOfAFileInOrderAPngOneIncluded) {
@@ -250,8 +259,9 @@ TEST(IconImages, DamagedFilesGiveNoImageAndNeverReadPastTheirEnd) {
     auto cut = [&](std::size_t size) { return Bytes(whole.begin(), whole.begin() + size); };
     auto patched = [&](std::size_t at, std::uint32_t value) {
         Bytes file = whole;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             file[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
         return file;
     };
     constexpr std::size_t kEntry = 6;
@@ -284,8 +294,9 @@ TEST(IconImages, DamagedFilesGiveNoImageAndNeverReadPastTheirEnd) {
          }()},
         {"header size past the image", patched(kImage, 0x7FFFFFFF)},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_TRUE(vcl::qt::IconImages(c.file).empty()) << c.name;
+    }
     EXPECT_EQ(vcl::qt::IconImages(whole).size(), 1u) << "the undamaged file";
 }
 

@@ -34,8 +34,9 @@ public:
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 captions.push_back(box->windowTitle().toStdString());
                 texts.push_back(box->text().toStdString());
-                if (whileOpen_)
+                if (whileOpen_) {
                     whileOpen_();
+                }
                 box->accept();
             }
         });
@@ -62,8 +63,9 @@ protected:
     // Waits until the window is the application's active one.
     static bool WaitActive(QWidget* window) {
         for (int waited = 0; waited < 5000; waited += 10) {
-            if (QApplication::activeWindow() == window)
+            if (QApplication::activeWindow() == window) {
                 return true;
+            }
             QTest::qWait(10);
         }
         return false;

@@ -108,8 +108,9 @@ TEST_F(MainWindowInput, SpaceTogglesTheCheckBoxAndSoundsNothing) {
 
 TEST_F(MainWindowInput, PressesInQuickSuccessionEachStartTheClipAgain) {
     ShowMainForm();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         QTest::mouseClick(Widget("Button3"), Qt::LeftButton);
+    }
     EXPECT_EQ(calls.size(), 5u);
 }
 

@@ -40,10 +40,12 @@ const ControlRow kControls[] = {
 };
 
 QString TextOf(QWidget* w) {
-    if (auto* b = qobject_cast<QAbstractButton*>(w))
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         return b->text();
-    if (auto* l = qobject_cast<QLabel*>(w))
+    }
+    if (auto* l = qobject_cast<QLabel*>(w)) {
         return l->text();
+    }
     return {};
 }
 
@@ -146,8 +148,9 @@ TEST_F(MainWindowLayout, ClearColourItemsLookLikePlainCommands) {
     QMenu* colours = WindowOf(Form1)->menuBar()->actions()[1]->menu();
     QMenu plain;
     plain.setFont(colours->font());
-    for (QAction* item : colours->actions())
+    for (QAction* item : colours->actions()) {
         plain.addAction(item->text());
+    }
     auto picture = [](QMenu* menu) {
         menu->popup(QPoint(100, 100));
         QTest::qWait(50);
@@ -169,6 +172,7 @@ TEST_F(MainWindowLayout, FormStartsInTheDesignedState) {
     EXPECT_EQ(Form1->Font->Name, "MS Sans Serif");
     EXPECT_EQ(Form1->Font->Height, -11);
     EXPECT_FALSE(Form1->Visible); // shown by Run, not by creation
-    for (TMenuItem* item : {Form1->N5, Form1->N6, Form1->N7, Form1->N8})
+    for (TMenuItem* item : {Form1->N5, Form1->N6, Form1->N7, Form1->N8}) {
         EXPECT_FALSE(item->Checked);
+    }
 }

@@ -151,8 +151,9 @@ TEST_F(NativeEventDoors, ACheckBoxTakesTheToggledStateBeforeItsHandlerRuns) {
     std::vector<bool> seen;
     auto* box = Placed<TCheckBox>(*form);
     box->OnClick = [&](TObject*) { seen.push_back(box->Checked); };
-    for (bool checked : {true, true, false})
+    for (bool checked : {true, true, false}) {
         EXPECT_TRUE(NativeEvents::CheckBoxToggle(*box, checked));
+    }
     EXPECT_EQ(seen, (std::vector<bool>{true, true, false}));
 }
 
@@ -221,8 +222,9 @@ TEST_F(FreedSenders, ATimerFreedByItsOwnTick) {
     };
     Form1->Timer3->Interval = 20u;
     Form1->Timer3->Enabled = true;
-    for (int waited = 0; waited < 5000 && ticks == 0; waited += 10)
+    for (int waited = 0; waited < 5000 && ticks == 0; waited += 10) {
         QTest::qWait(10);
+    }
     QTest::qWait(100);
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(Form1->FindComponent("Timer3"), nullptr);

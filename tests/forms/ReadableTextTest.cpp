@@ -36,10 +36,12 @@ enum class Theme { Light, Dark, HighContrast };
 
 Theme CurrentTheme() {
     const std::string name = qEnvironmentVariable("TONELLA_TEST_THEME", "light").toStdString();
-    if (name == "dark")
+    if (name == "dark") {
         return Theme::Dark;
-    if (name == "high-contrast")
+    }
+    if (name == "high-contrast") {
         return Theme::HighContrast;
+    }
     return Theme::Light;
 }
 
@@ -62,17 +64,23 @@ struct Ink {
 
 Ink MeasureInk(const QImage& image) {
     QMap<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
             ++counts[image.pixel(x, y) & 0xFFFFFF];
+        }
+    }
     Ink ink;
     int most = -1;
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it.value() > most)
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (it.value() > most) {
             ink.background = it.key(), most = it.value();
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it.key() != ink.background && it.value() > ink.textPixels)
+        }
+    }
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+        if (it.key() != ink.background && it.value() > ink.textPixels) {
             ink.text = it.key(), ink.textPixels = it.value();
+        }
+    }
     return ink;
 }
 
@@ -126,13 +134,14 @@ protected:
     QRgb ButtonFace() const { return QGuiApplication::palette().color(QPalette::Button).rgb(); }
 
     void Choose(const State& state) {
-        if (state.item)
+        if (state.item) {
             WindowOf(Form1)
                 ->menuBar()
                 ->actions()[1]
                 ->menu()
                 ->actions()[state.item->index]
                 ->trigger();
+        }
     }
 
     const Theme theme = CurrentTheme();

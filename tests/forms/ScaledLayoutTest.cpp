@@ -21,12 +21,14 @@ TEST_F(MainWindowFixture, LayoutScalesWithTheScreen) {
     // The ink of the "E" on Button1 grows with the scale: fonts scale with the layout.
     QImage button = WidgetOf(Form1->Button1)->grab().toImage();
     int top = button.height(), bottom = -1;
-    for (int y = 0; y < button.height(); ++y)
-        for (int x = button.width() / 4; x < button.width() * 3 / 4; ++x)
+    for (int y = 0; y < button.height(); ++y) {
+        for (int x = button.width() / 4; x < button.width() * 3 / 4; ++x) {
             if (qGray(button.pixel(x, y)) < 80) {
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
+        }
+    }
     ASSERT_GT(bottom, top);
     // A 32-pixel Tahoma capital is about 23 pixels tall at 96 dpi.
     EXPECT_NEAR((bottom - top + 1) / scale, 23.0, 2.0);
@@ -44,20 +46,24 @@ struct Ink {
 Ink InkOf(QWidget* client, QWidget* control) {
     QImage image = client->grab(control->geometry()).toImage();
     int lightest = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
             lightest = std::max(lightest, qGray(image.pixel(x, y)));
+        }
+    }
     Ink ink;
     ink.left = image.width();
     // Buttons: the text only, inside the frame.
     const int margin = qobject_cast<QLabel*>(control) ? 0 : image.width() / 6;
-    for (int y = margin; y < image.height() - margin; ++y)
-        for (int x = margin; x < image.width() - margin; ++x)
+    for (int y = margin; y < image.height() - margin; ++y) {
+        for (int x = margin; x < image.width() - margin; ++x) {
             if (qGray(image.pixel(x, y)) < lightest / 2) {
                 ++ink.pixels;
                 ink.left = std::min(ink.left, x);
                 ink.right = std::max(ink.right, x);
             }
+        }
+    }
     return ink;
 }
 

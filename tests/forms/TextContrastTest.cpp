@@ -34,9 +34,10 @@ TEST(TextContrast, RatioFollowsTheWcagFormula) {
         {kBlue, kLightFace, 7.473}, {kWhite, kDarkFace, 10.015},
         {kBlue, kDarkFace, 1.166},  {QColor(128, 128, 128), kBlack, 5.317},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_NEAR(ContrastRatio(c.a, c.b), c.ratio, 0.001)
             << c.a.name().toStdString() << " on " << c.b.name().toStdString();
+    }
 }
 
 TEST(TextContrast, SystemTextKeepsTheThemeWhereItReadsOrIsTheDesignedBlack) {

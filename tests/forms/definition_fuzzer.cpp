@@ -50,16 +50,19 @@ bool IsUtf8(std::string_view s) {
             return false;
         }
         code = b & (0x3F >> extra);
-        if (s.size() - i <= extra)
+        if (s.size() - i <= extra) {
             return false;
+        }
         for (std::size_t k = 1; k <= extra; ++k) {
             const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80)
+            if ((c & 0xC0) != 0x80) {
                 return false;
+            }
             code = (code << 6) | (c & 0x3F);
         }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
             return false;
+        }
         i += extra + 1;
     }
     return true;
@@ -76,8 +79,9 @@ void CheckLine(int line, const Input& in) {
 
 void CheckValue(const TDefinitionValue& v, const Input& in) {
     CheckLine(v.line, in);
-    if (in.utf8)
+    if (in.utf8) {
         Check(IsUtf8(v.text), "value text is not UTF-8");
+    }
     // Each accessor gives the value unchanged or refuses it with the reader's own error.
     if (v.kind == TDefinitionValue::Kind::Integer) {
         try {
@@ -101,8 +105,9 @@ void CheckValue(const TDefinitionValue& v, const Input& in) {
     }
     for (const String& item : v.items) {
         Check(!item.empty(), "empty set member");
-        if (in.utf8)
+        if (in.utf8) {
             Check(IsUtf8(item), "set member is not UTF-8");
+        }
     }
 }
 
@@ -116,8 +121,9 @@ void CheckObject(const TDefinitionObject& obj, const Input& in, int depth, int p
         Check(prop.value.line > obj.line, "property not below its object");
         CheckValue(prop.value, in);
     }
-    for (const auto& child : obj.children)
+    for (const auto& child : obj.children) {
         CheckObject(child, in, depth + 1, obj.line);
+    }
 }
 
 // Writes a string as quoted pieces, with #codes for the characters a quoted piece cannot hold.
@@ -126,21 +132,25 @@ void WriteString(String& out, const String& text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20) {
-            if (quoted)
+            if (quoted) {
                 out += '\'';
+            }
             quoted = false;
             out += '#' + std::to_string(byte);
             continue;
         }
-        if (!quoted)
+        if (!quoted) {
             out += '\'';
+        }
         quoted = true;
         out += c;
-        if (c == '\'')
+        if (c == '\'') {
             out += '\'';
+        }
     }
-    if (quoted || text.empty())
+    if (quoted || text.empty()) {
         out += text.empty() ? "''" : "'";
+    }
 }
 
 void WriteObject(String& out, const TDefinitionObject& obj) {
@@ -160,33 +170,38 @@ void WriteObject(String& out, const TDefinitionObject& obj) {
             break;
         case TDefinitionValue::Kind::Set:
             out += '[';
-            for (std::size_t i = 0; i < v.items.size(); ++i)
+            for (std::size_t i = 0; i < v.items.size(); ++i) {
                 out += (i ? ", " : "") + v.items[i];
+            }
             out += ']';
             break;
         }
         out += '\n';
     }
-    for (const auto& child : obj.children)
+    for (const auto& child : obj.children) {
         WriteObject(out, child);
+    }
     out += "end\n";
 }
 
 bool Same(const TDefinitionObject& a, const TDefinitionObject& b) {
     if (a.name != b.name || a.className != b.className ||
-        a.properties.size() != b.properties.size() || a.children.size() != b.children.size())
+        a.properties.size() != b.properties.size() || a.children.size() != b.children.size()) {
         return false;
+    }
     for (std::size_t i = 0; i < a.properties.size(); ++i) {
         const auto& p = a.properties[i];
         const auto& q = b.properties[i];
         if (p.name != q.name || p.value.kind != q.value.kind ||
             p.value.integer != q.value.integer || p.value.text != q.value.text ||
-            p.value.items != q.value.items)
+            p.value.items != q.value.items) {
             return false;
+        }
     }
     for (std::size_t i = 0; i < a.children.size(); ++i) {
-        if (!Same(a.children[i], b.children[i]))
+        if (!Same(a.children[i], b.children[i])) {
             return false;
+        }
     }
     return true;
 }
@@ -196,8 +211,9 @@ bool Same(const TDefinitionObject& a, const TDefinitionObject& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Input in{1, IsUtf8(text)};
-    for (const char c : text)
+    for (const char c : text) {
         in.lines += c == '\n';
+    }
 
     TDefinitionObject root;
     try {

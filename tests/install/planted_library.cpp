@@ -11,8 +11,9 @@ namespace {
 [[gnu::constructor]] void Planted() {
     const char* marker = std::getenv("TONELLA_PLANTED_MARKER");
     Dl_info self{};
-    if (marker == nullptr || dladdr(reinterpret_cast<void*>(&Planted), &self) == 0)
+    if (marker == nullptr || dladdr(reinterpret_cast<void*>(&Planted), &self) == 0) {
         return;
+    }
     if (std::FILE* out = std::fopen(marker, "a")) {
         std::fprintf(out, "%s\n", self.dli_fname);
         std::fclose(out);

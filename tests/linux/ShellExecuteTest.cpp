@@ -34,9 +34,11 @@ std::string ReadFile(const std::string& path) {
 std::map<std::string, std::string> Environment(const std::string& block) {
     std::map<std::string, std::string> variables;
     std::istringstream entries(block);
-    for (std::string entry; std::getline(entries, entry, '\0');)
-        if (const auto equals = entry.find('='); equals != std::string::npos && equals > 0)
+    for (std::string entry; std::getline(entries, entry, '\0');) {
+        if (const auto equals = entry.find('='); equals != std::string::npos && equals > 0) {
             variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+        }
+    }
     return variables;
 }
 
@@ -67,8 +69,9 @@ protected:
 
     // The opener's arguments, one per line; empty if it has not run within a few seconds.
     std::string Opened() const {
-        for (int i = 0; i < 500 && access(record.c_str(), F_OK) != 0; ++i)
+        for (int i = 0; i < 500 && access(record.c_str(), F_OK) != 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         return ReadFile(record);
     }
 

@@ -26,8 +26,9 @@ TEST_F(ColourMenu, TheMenuBarIsBuiltOnceWithEveryItem) {
     const platform::FormState& window = platform::FormStateOf(*Form1);
     EXPECT_EQ(window.menu, Form1->MainMenu1);
     EXPECT_EQ(window.menuBuilds, 1);
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 4; ++k) {
         EXPECT_TRUE(platform::MenuItemStateOf(*Item(k)).onMenuBar);
+    }
 }
 
 TEST_F(ColourMenu, ChoosingTheMarkedItemAgainSendsNothingToThePlatform) {
@@ -35,13 +36,15 @@ TEST_F(ColourMenu, ChoosingTheMarkedItemAgainSendsNothingToThePlatform) {
     const int windowUpdates = platform::StateOf(*Form1).updates;
     const int labelUpdates = platform::StateOf(*Form1->Label1).updates;
     int itemUpdates[4];
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 4; ++k) {
         itemUpdates[k] = platform::MenuItemStateOf(*Item(k)).updates;
+    }
 
     Choose(kGreen);
     // Not even the same values were sent again.
     EXPECT_EQ(platform::StateOf(*Form1).updates, windowUpdates);
     EXPECT_EQ(platform::StateOf(*Form1->Label1).updates, labelUpdates);
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(platform::MenuItemStateOf(*Item(k)).updates, itemUpdates[k]) << "item " << k;
+    }
 }

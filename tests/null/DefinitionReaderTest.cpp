@@ -59,11 +59,13 @@ protected:
 // `closed` the text stops there, with no 'end' at all.
 std::string NestedObjects(int levels, bool closed = true) {
     std::string text;
-    for (int i = 1; i <= levels; ++i)
+    for (int i = 1; i <= levels; ++i) {
         text += "object O" + std::to_string(i) + ": TGroupBox\n";
+    }
     text += "Tag = 7\n";
-    for (int i = 0; closed && i < levels; ++i)
+    for (int i = 0; closed && i < levels; ++i) {
         text += "end\n";
+    }
     return text;
 }
 
@@ -71,21 +73,24 @@ std::string NestedObjects(int levels, bool closed = true) {
 // indentation, both included.
 std::string WithoutObject(const std::string& text, const std::string& name) {
     const std::size_t at = text.find("object " + name + ": ");
-    if (at == std::string::npos)
+    if (at == std::string::npos) {
         return text;
+    }
     const std::size_t begin = text.rfind('\n', at) + 1;
     const std::string end = "\n" + text.substr(begin, at - begin) + "end\n";
     const std::size_t stop = text.find(end, at);
-    if (stop == std::string::npos)
+    if (stop == std::string::npos) {
         return text;
+    }
     return text.substr(0, begin) + text.substr(stop + end.size());
 }
 
 // A form whose second line is `Name = ` and then `levels` openers of a bracketed value.
 std::string NestedValue(const char* name, const std::string& open, int levels) {
     std::string text = "object P: TProbeForm\n  " + std::string(name) + " = ";
-    for (int i = 0; i < levels; ++i)
+    for (int i = 0; i < levels; ++i) {
         text += open;
+    }
     return text + "\nend\n";
 }
 
@@ -417,8 +422,9 @@ TEST_F(DefinitionReader, ProgramDefinitionsBindEveryPublishedField) {
         TCustomForm* whole = c.make(app.get());
         ReadFormDefinition(*whole, text, file);
         ASSERT_FALSE(whole->FieldNames().empty());
-        for (const String& field : whole->FieldNames())
+        for (const String& field : whole->FieldNames()) {
             EXPECT_NE(whole->FindComponent(field), nullptr) << field;
+        }
 
         const std::string cut = WithoutObject(text, c.cut);
         ASSERT_LT(cut.size(), text.size());

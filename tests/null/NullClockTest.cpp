@@ -46,8 +46,9 @@ protected:
         TTimer* self = timer.get();
         timer->OnTimer = [this, self](TObject*) {
             ticks.push_back({self->Name, platform::Now()});
-            if (auto it = onTick.find(self->Name); it != onTick.end())
+            if (auto it = onTick.find(self->Name); it != onTick.end()) {
                 it->second();
+            }
         };
         timer->Enabled = true;
         timers.push_back(std::move(timer));

@@ -15,8 +15,9 @@ namespace {
 // Which of Timer1..Timer6 have a native timer running.
 Enabled RunningTimers() {
     Enabled e{};
-    for (int n = 1; n <= 6; ++n)
+    for (int n = 1; n <= 6; ++n) {
         e[n - 1] = platform::TimerStateOf(*StringTimer(n)).running;
+    }
     return e;
 }
 
@@ -52,8 +53,9 @@ TEST_F(RepeatRule, ATickRestartsTheClipEverySecondOnTheDot) {
     EXPECT_EQ(calls.size(), 1u) << "a tick came early";
     platform::AdvanceTime(4001);
     ASSERT_EQ(calls.size(), 6u);
-    for (const SoundCall& call : calls)
+    for (const SoundCall& call : calls) {
         EXPECT_EQ(call.name, "CLIP4");
+    }
     EXPECT_EQ(at, (std::vector<std::uint64_t>{250, 1250, 2250, 3250, 4250, 5250}));
 }
 

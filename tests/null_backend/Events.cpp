@@ -7,12 +7,13 @@
 namespace vcl::null::events {
 
 void Click(TControl& control) {
-    if (auto* button = dynamic_cast<TButton*>(&control))
+    if (auto* button = dynamic_cast<TButton*>(&control)) {
         NativeEvents::ButtonClick(*button);
-    else if (auto* label = dynamic_cast<TLabel*>(&control))
+    } else if (auto* label = dynamic_cast<TLabel*>(&control)) {
         NativeEvents::LabelClick(*label);
-    else
+    } else {
         throw std::logic_error(control.ClassName() + " takes no clicks on this platform");
+    }
 }
 
 void Toggle(TCheckBox& box, bool checked) {

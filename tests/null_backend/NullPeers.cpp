@@ -12,8 +12,9 @@ namespace {
 
 NullControlPeer& NullPeerOf(backend::ControlPeer& peer) {
     auto* null = dynamic_cast<NullControlPeer*>(&peer);
-    if (!null)
+    if (!null) {
         throw std::logic_error("a peer of another backend reached the null backend");
+    }
     return *null;
 }
 
@@ -24,14 +25,16 @@ NullControlPeer& NullPeerOf(backend::ControlPeer& peer) {
 NullControlPeer::NullControlPeer(TControl& control, ControlKind kind, NullControlPeer* parent)
     : control_(control), parent_(parent) {
     state_.kind = kind;
-    if (parent_)
+    if (parent_) {
         parent_->children_.push_back(this);
+    }
 }
 
 NullControlPeer::~NullControlPeer() {
     LoseFocus();
-    for (NullControlPeer* child : children_)
+    for (NullControlPeer* child : children_) {
         child->parent_ = nullptr;
+    }
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -61,15 +64,17 @@ void NullControlPeer::SetColor(TColor color) {
 void NullControlPeer::SetVisible(bool visible) {
     state_.visible = visible;
     ++state_.updates;
-    if (!visible)
+    if (!visible) {
         LoseFocus();
+    }
 }
 
 void NullControlPeer::SetEnabled(bool enabled) {
     state_.enabled = enabled;
     ++state_.updates;
-    if (!enabled)
+    if (!enabled) {
         LoseFocus();
+    }
 }
 
 void NullControlPeer::SetCursor(TCursor cursor) {
@@ -99,10 +104,12 @@ void NullLabelPeer::SetLink(bool link) {
 
 void NullControlPeer::SetFocus() {
     // A hidden or disabled control takes no focus, as on any platform.
-    if (!state_.visible || !state_.enabled)
+    if (!state_.visible || !state_.enabled) {
         return;
-    if (NullFormPeer* window = Window())
+    }
+    if (NullFormPeer* window = Window()) {
         window->SetFocusControl(this);
+    }
 }
 
 bool NullControlPeer::Focused() const {
@@ -112,9 +119,11 @@ bool NullControlPeer::Focused() const {
 
 TSize NullControlPeer::TextExtent(const String& text, const TFont& font) const {
     int characters = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+    for (char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
             ++characters;
+        }
+    }
     return {characters * ((font.PixelSize() + 1) / 2), font.PixelSize() + 2};
 }
 
@@ -123,9 +132,11 @@ NullFormPeer* NullControlPeer::Window() const {
 }
 
 bool NullControlPeer::TakesInput() const {
-    for (const NullControlPeer* p = this; p; p = p->parent_)
-        if (!p->state_.visible || !p->state_.enabled)
+    for (const NullControlPeer* p = this; p; p = p->parent_) {
+        if (!p->state_.visible || !p->state_.enabled) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -136,8 +147,9 @@ bool NullControlPeer::FlipCheck() {
 
 void NullControlPeer::LoseFocus() {
     NullFormPeer* window = Window();
-    if (window && window->FocusControl() == this)
+    if (window && window->FocusControl() == this) {
         window->SetFocusControl(nullptr);
+    }
 }
 
 // --- Menu items ---
@@ -181,8 +193,9 @@ NullFormPeer::NullFormPeer(TCustomForm& form)
 }
 
 NullFormPeer::~NullFormPeer() {
-    if (bar_)
+    if (bar_) {
         bar_->form = nullptr;
+    }
     focus_ = nullptr;
     Platform().WindowGone(*this);
 }
@@ -198,8 +211,9 @@ void NullFormPeer::SetFocusControl(NullControlPeer* control) {
 
 void NullFormPeer::SetVisible(bool visible) {
     NullControlPeer::SetVisible(visible);
-    if (!visible)
+    if (!visible) {
         Platform().WindowHidden(*this);
+    }
 }
 
 void NullFormPeer::SetFocus() {
@@ -235,12 +249,14 @@ void NullFormPeer::SetBorder(bool sizeable, bool minimize, bool maximize, bool s
 
 void NullFormPeer::SetMenu(TMainMenu* menu) {
     // The old bar goes with its items; a new one is built from the menu as it is now.
-    if (bar_)
+    if (bar_) {
         bar_->form = nullptr;
+    }
     bar_ = nullptr;
     form_.menu = menu;
-    if (!menu)
+    if (!menu) {
         return;
+    }
     bar_ = std::make_shared<MenuBar>(MenuBar{this});
     ++form_.menuBuilds;
     BuildItems(menu->Items());
@@ -255,8 +271,9 @@ void NullFormPeer::BuildItems(TMenuItem& parent) {
 
 void NullFormPeer::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
     form_.tabOrder.clear();
-    for (backend::ControlPeer* peer : order)
+    for (backend::ControlPeer* peer : order) {
         form_.tabOrder.push_back(&NullPeerOf(*peer).Control());
+    }
 }
 
 void NullFormPeer::Show(TWindowState state) {
@@ -266,8 +283,9 @@ void NullFormPeer::Show(TWindowState state) {
 
 void NullFormPeer::Activate() {
     // A minimised window stays on the taskbar: activating it would restore it.
-    if (form_.shownAs == TWindowState::wsMinimized)
+    if (form_.shownAs == TWindowState::wsMinimized) {
         return;
+    }
     Platform().Activate(*this);
 }
 
@@ -287,8 +305,9 @@ NullTimerPeer::~NullTimerPeer() {
 
 bool NullTimerPeer::Start(unsigned intervalMs) {
     Stop();
-    if (!Platform().TakeTimer())
+    if (!Platform().TakeTimer()) {
         return false;
+    }
     // A period of 0 would tick without end at one instant; the platform's shortest is 1 ms.
     state_.interval = std::max(intervalMs, 1u);
     state_.due = Platform().Now() + state_.interval;
@@ -316,15 +335,18 @@ String NullApplicationPeer::ExeName() const {
 
 String NullApplicationPeer::LowerCase(const String& text) const {
     String lower = text;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
     return lower;
 }
 
 void NullApplicationPeer::Run() {
-    if (running_)
+    if (running_) {
         throw std::logic_error("Run was called while the event loop runs");
+    }
     struct Loop {
         NullApplicationPeer& app;
         explicit Loop(NullApplicationPeer& a) : app(a) {
@@ -343,8 +365,9 @@ void NullApplicationPeer::Run() {
 
 void NullApplicationPeer::Terminate() {
     // Ends the running loop; outside it there is nothing to end.
-    if (running_)
+    if (running_) {
         quit_ = true;
+    }
 }
 
 void NullApplicationPeer::ShowErrorBox(const String& caption, const String& text) {
@@ -352,8 +375,9 @@ void NullApplicationPeer::ShowErrorBox(const String& caption, const String& text
 }
 
 void NullApplicationPeer::Reset() {
-    if (running_)
+    if (running_) {
         throw std::logic_error("the platform cannot be reset while the event loop runs");
+    }
     title_.clear();
     icon_.clear();
     errorBoxes_.clear();
@@ -396,10 +420,12 @@ std::unique_ptr<backend::TimerPeer> NullWidgetSet::CreateTimer(TTimer& timer) {
 
 void NullWidgetSet::Activate(NullFormPeer& window) {
     // A hidden window cannot be the active one.
-    if (!window.State().visible)
+    if (!window.State().visible) {
         return;
-    if (active_ && active_ != &window)
+    }
+    if (active_ && active_ != &window) {
         active_->MarkActive(false);
+    }
     active_ = &window;
     window.MarkActive(true);
     activations_.erase(std::remove(activations_.begin(), activations_.end(), &window),
@@ -408,16 +434,18 @@ void NullWidgetSet::Activate(NullFormPeer& window) {
 }
 
 void NullWidgetSet::WindowHidden(NullFormPeer& window) {
-    if (active_ != &window)
+    if (active_ != &window) {
         return;
+    }
     window.MarkActive(false);
     active_ = nullptr;
     // The window activated last before it takes over, if it is shown and takes input.
-    for (auto it = activations_.rbegin(); it != activations_.rend(); ++it)
+    for (auto it = activations_.rbegin(); it != activations_.rend(); ++it) {
         if (*it != &window && (*it)->TakesInput()) {
             Activate(**it);
             return;
         }
+    }
 }
 
 void NullWidgetSet::WindowGone(NullFormPeer& window) {
@@ -427,8 +455,9 @@ void NullWidgetSet::WindowGone(NullFormPeer& window) {
 }
 
 void NullWidgetSet::AdvanceTime(std::uint64_t ms) {
-    if (advancing_)
+    if (advancing_) {
         throw std::logic_error("the clock was moved from inside a tick");
+    }
     struct Advancing {
         bool& flag;
         explicit Advancing(bool& f) : flag(f) { flag = true; }
@@ -439,14 +468,17 @@ void NullWidgetSet::AdvanceTime(std::uint64_t ms) {
         NullTimerPeer* next = nullptr;
         for (NullTimerPeer* timer : timers_) {
             const TimerState& s = timer->State();
-            if (!s.running || s.due > target)
+            if (!s.running || s.due > target) {
                 continue;
+            }
             if (!next || s.due < next->State().due ||
-                (s.due == next->State().due && timer->Order() < next->Order()))
+                (s.due == next->State().due && timer->Order() < next->Order())) {
                 next = timer;
+            }
         }
-        if (!next)
+        if (!next) {
             break;
+        }
         now_ = next->State().due;
         // The next period is set before the tick, so a handler that stops or restarts its
         // timer has the last word.
@@ -461,9 +493,11 @@ void NullWidgetSet::RemoveTimer(NullTimerPeer& timer) {
 }
 
 NullTimerPeer* NullWidgetSet::TimerOf(const TTimer& timer) const {
-    for (NullTimerPeer* peer : timers_)
-        if (&peer->Timer() == &timer)
+    for (NullTimerPeer* peer : timers_) {
+        if (&peer->Timer() == &timer) {
             return peer;
+        }
+    }
     return nullptr;
 }
 
@@ -476,8 +510,9 @@ bool NullWidgetSet::TakeTimer() {
 }
 
 void NullWidgetSet::Reset() {
-    if (!timers_.empty())
+    if (!timers_.empty()) {
         throw std::logic_error("the clock cannot be set back while timers exist");
+    }
     application_.Reset();
     failingStarts_ = 0;
     now_ = 0;

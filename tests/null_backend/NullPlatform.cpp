@@ -11,33 +11,38 @@ namespace {
 
 NullControlPeer& PeerOf(const TControl& control) {
     auto* peer = dynamic_cast<NullControlPeer*>(control.Peer());
-    if (!peer)
+    if (!peer) {
         throw std::logic_error("control '" + control.Name + "' has no null peer");
+    }
     return *peer;
 }
 
 NullFormPeer& PeerOf(const TCustomForm& form) {
     auto* peer = dynamic_cast<NullFormPeer*>(form.Peer());
-    if (!peer)
+    if (!peer) {
         throw std::logic_error("form '" + form.Name + "' has no null peer");
+    }
     return *peer;
 }
 
 NullMenuItemPeer& PeerOf(const TMenuItem& item) {
     auto* peer = dynamic_cast<NullMenuItemPeer*>(item.Peer());
-    if (!peer)
+    if (!peer) {
         throw std::logic_error("menu item '" + item.Name + "' is on no menu bar it was built for");
+    }
     return *peer;
 }
 
 // The platform activates a window that is clicked, and gives a focusable control the focus.
 void Pointed(NullControlPeer& peer, bool takesFocus) {
     NullFormPeer* window = peer.Window();
-    if (!window)
+    if (!window) {
         return;
+    }
     Platform().Activate(*window);
-    if (takesFocus)
+    if (takesFocus) {
         window->SetFocusControl(&peer);
+    }
 }
 
 } // namespace
@@ -88,8 +93,9 @@ bool Click(TControl& control) {
     case ControlKind::Label:
         break;
     }
-    if (!peer.TakesInput())
+    if (!peer.TakesInput()) {
         return false;
+    }
     Pointed(peer, peer.State().kind == ControlKind::Button);
     events::Click(control);
     return true;
@@ -97,8 +103,9 @@ bool Click(TControl& control) {
 
 bool Toggle(TCheckBox& box) {
     NullControlPeer& peer = PeerOf(box);
-    if (!peer.TakesInput())
+    if (!peer.TakesInput()) {
         return false;
+    }
     Pointed(peer, true);
     const bool checked = peer.FlipCheck();
     events::Toggle(box, checked);
@@ -107,16 +114,19 @@ bool Toggle(TCheckBox& box) {
 
 bool Choose(TMenuItem& item) {
     NullMenuItemPeer& peer = PeerOf(item);
-    if (!item.Items().empty())
+    if (!item.Items().empty()) {
         throw std::invalid_argument("menu item '" + item.Name + "' opens a submenu");
+    }
     NullFormPeer* window = peer.Window();
-    if (!window || !window->TakesInput())
+    if (!window || !window->TakesInput()) {
         return false;
+    }
     // The item and every submenu it lies in must be shown and enabled.
     for (const TMenuItem* i = &item; i && i->Peer(); i = i->ParentItem()) {
         MenuItemState state = PeerOf(*i).State();
-        if (!state.visible || !state.enabled)
+        if (!state.visible || !state.enabled) {
             return false;
+        }
     }
     Platform().Activate(*window);
     events::MenuCommand(item);

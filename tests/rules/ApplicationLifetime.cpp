@@ -316,8 +316,9 @@ TYPED_TEST(ExceptionReport, AReportThatFailsIsWrittenOutWithWhatItWasReporting) 
         };
         testing::internal::CaptureStderr();
         // Twice: a failed report leaves the next one free to run.
-        for (int press = 0; press < 2; ++press)
+        for (int press = 0; press < 2; ++press) {
             EXPECT_TRUE(this->Click(*Form1->Button1));
+        }
         std::vector<std::string> expected = report.written;
         expected.insert(expected.end(), report.written.begin(), report.written.end());
         EXPECT_EQ(ReportLines(testing::internal::GetCapturedStderr()), expected);

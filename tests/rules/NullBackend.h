@@ -87,16 +87,18 @@ protected:
 
     std::vector<ErrorBoxShown> ErrorBoxes() {
         std::vector<ErrorBoxShown> boxes;
-        for (const vcl::null::ErrorBox& box : vcl::null::ErrorBoxes())
+        for (const vcl::null::ErrorBox& box : vcl::null::ErrorBoxes()) {
             boxes.push_back({box.caption, box.text});
+        }
         return boxes;
     }
 
     // Runs the application with the actions queued into its loop, each one event; it returns
     // once they are done (the queue runs dry) unless one of them ends the program first.
     RunResult RunWith(std::vector<std::function<void()>> actions) {
-        for (auto& action : actions)
+        for (auto& action : actions) {
             vcl::null::Post(std::move(action));
+        }
         auto later = std::make_shared<bool>(false);
         vcl::null::Post([later] { *later = true; });
         vcl::Application->Run();

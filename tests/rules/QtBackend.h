@@ -46,8 +46,9 @@ protected:
         // The mouse cannot reach what is not on the screen; a disabled widget, or one in a
         // window that takes no input, gets the click but drops it.
         QWindow* window = widget->window()->windowHandle();
-        if (!widget->isVisible() || !window)
+        if (!widget->isVisible() || !window) {
             return false;
+        }
         const bool takes = Enabled(control);
         // Through the window, as the window system delivers a click (QTest's click on a widget
         // would skip what the window does with it first).
@@ -60,8 +61,9 @@ protected:
     bool Choose(vcl::TMenuItem& item) {
         QAction* action = ActionOf(item);
         // The menu bar of a window that takes no input cannot be opened to choose from.
-        if (!Enabled(*Form1) || !action->isEnabled())
+        if (!Enabled(*Form1) || !action->isEnabled()) {
             return false;
+        }
         action->trigger();
         Settle();
         return true;
@@ -92,15 +94,18 @@ protected:
     bool Active(const vcl::TCustomForm& form) {
         // Activation reaches the window through the event loop.
         QWidget* window = WindowOf(&form);
-        for (int waited = 0; waited < 1000 && QApplication::activeWindow() != window; waited += 10)
+        for (int waited = 0; waited < 1000 && QApplication::activeWindow() != window;
+             waited += 10) {
             QTest::qWait(10);
+        }
         return QApplication::activeWindow() == window;
     }
     // Whether a form just shown took the input. The offscreen platform has no window manager
     // and activates a minimised window too, which a desktop leaves on its taskbar: not told.
     std::optional<bool> ActiveOnceShown(const vcl::TCustomForm& form) {
-        if (WindowOf(&form)->isMinimized())
+        if (WindowOf(&form)->isMinimized()) {
             return std::nullopt;
+        }
         return Active(form);
     }
     bool HasFocus(const vcl::TControl& control) {
@@ -108,10 +113,12 @@ protected:
     }
     vcl::TWindowState ShownState(const vcl::TCustomForm& form) {
         const Qt::WindowStates state = WindowOf(&form)->windowState();
-        if (state & Qt::WindowMinimized)
+        if (state & Qt::WindowMinimized) {
             return vcl::TWindowState::wsMinimized;
-        if (state & Qt::WindowMaximized)
+        }
+        if (state & Qt::WindowMaximized) {
             return vcl::TWindowState::wsMaximized;
+        }
         return vcl::TWindowState::wsNormal;
     }
     bool Marked(const vcl::TMenuItem& item) { return ActionOf(item)->isChecked(); }
@@ -133,15 +140,17 @@ protected:
     }
     // A colour's pixel: the RGB of a plain colour, the palette's for the button face.
     Paint Look(vcl::TColor colour) {
-        if (colour == vcl::clBtnFace)
+        if (colour == vcl::clBtnFace) {
             return QGuiApplication::palette().color(QPalette::Button).rgb();
+        }
         return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
     }
 
     std::vector<ErrorBoxShown> ErrorBoxes() {
         std::vector<ErrorBoxShown> boxes;
-        for (std::size_t k = 0; k < boxes_->texts.size(); ++k)
+        for (std::size_t k = 0; k < boxes_->texts.size(); ++k) {
             boxes.push_back({boxes_->captions[k], boxes_->texts[k]});
+        }
         return boxes;
     }
 
@@ -155,13 +164,15 @@ protected:
             QMetaObject::invokeMethod(
                 qApp,
                 [live, event = std::move(event)] {
-                    if (*live)
+                    if (*live) {
                         event();
+                    }
                 },
                 Qt::QueuedConnection);
         };
-        for (auto& action : actions)
+        for (auto& action : actions) {
             post(std::move(action));
+        }
         post([later] { *later = true; });
         post([] { QCoreApplication::exit(0); });
         // A broken exit path fails the rule instead of hanging it.
@@ -195,22 +206,27 @@ private:
                         int(std::find(siblings.begin(), siblings.end(), at) - siblings.begin()));
         }
         QAction* action = WindowOf(Form1)->menuBar()->actions()[path[0]];
-        for (std::size_t k = 1; k < path.size(); ++k)
+        for (std::size_t k = 1; k < path.size(); ++k) {
             action = action->menu()->actions()[path[k]];
+        }
         return action;
     }
 
     // The colour most of an image shows: the background behind whatever is drawn on it.
     static QRgb Background(const QImage& image) {
         QMap<QRgb, int> counts;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
                 ++counts[image.pixel(x, y)];
+            }
+        }
         QRgb best = 0;
         int most = -1;
-        for (auto it = counts.begin(); it != counts.end(); ++it)
-            if (it.value() > most)
+        for (auto it = counts.begin(); it != counts.end(); ++it) {
+            if (it.value() > most) {
                 best = it.key(), most = it.value();
+            }
+        }
         return best;
     }
 

@@ -24,8 +24,9 @@ void SetBeforeCall(std::function<void(const Call&)> hook) {
 
 BOOL WINAPI PlaySoundA(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound) {
     recording_sound::Call call{pszSound ? pszSound : "", hmod, fdwSound};
-    if (recording_sound::beforeCall)
+    if (recording_sound::beforeCall) {
         recording_sound::beforeCall(call);
+    }
     recording_sound::calls.push_back(call);
     return TRUE;
 }

@@ -57,8 +57,9 @@ inline vcl::TButton* StringButton(int n) {
 // Which of Timer1..Timer6 are enabled.
 inline Enabled EnabledTimers() {
     Enabled e{};
-    for (int n = 1; n <= 6; ++n)
+    for (int n = 1; n <= 6; ++n) {
         e[n - 1] = StringTimer(n)->Enabled;
+    }
     return e;
 }
 

@@ -34,10 +34,11 @@ static void PrintText(const char* key, HRESULT result, BSTR text) {
 }
 
 static void PrintNumber(const char* key, HRESULT result, VARIANT* value) {
-    if (result == S_OK && value->vt == VT_I4)
+    if (result == S_OK && value->vt == VT_I4) {
         printf("\"%s\": %ld", key, value->lVal);
-    else
+    } else {
         printf("\"%s\": null", key);
+    }
     VariantClear(value);
 }
 
@@ -81,12 +82,14 @@ static void PrintTree(IAccessible* object) {
     printf("{");
     PrintProperties(object, CHILDID_SELF);
     LONG count = 0;
-    if (FAILED(IAccessible_get_accChildCount(object, &count)))
+    if (FAILED(IAccessible_get_accChildCount(object, &count))) {
         count = 0;
+    }
     printf(", \"children\": [");
     for (LONG id = 1; id <= count; ++id) {
-        if (id > 1)
+        if (id > 1) {
             printf(", ");
+        }
         IAccessible* child = ChildObject(object, id);
         if (child) {
             PrintTree(child);
@@ -132,8 +135,9 @@ static BOOL CALLBACK PrintToolTip(HWND window, LPARAM unused) {
     (void)unused;
     wchar_t className[64] = L"", text[512] = L"";
     GetClassNameW(window, className, 64);
-    if (lstrcmpiW(className, L"tooltips_class32") || !IsWindowVisible(window))
+    if (lstrcmpiW(className, L"tooltips_class32") || !IsWindowVisible(window)) {
         return TRUE;
+    }
     /* The tool tip's text is what it answers WM_GETTEXT with. */
     DWORD_PTR length = 0;
     SendMessageTimeoutW(window, WM_GETTEXT, 512, (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &length);
@@ -189,8 +193,9 @@ static void Consider(struct Found* found, IAccessible* object, LONG id) {
 static void SearchTree(struct Found* found, IAccessible* object) {
     Consider(found, object, CHILDID_SELF);
     LONG count = 0;
-    if (FAILED(IAccessible_get_accChildCount(object, &count)))
+    if (FAILED(IAccessible_get_accChildCount(object, &count))) {
         return;
+    }
     for (LONG id = 1; id <= count; ++id) {
         IAccessible* child = ChildObject(object, id);
         if (child) {
@@ -250,10 +255,11 @@ int main(void) {
     }
     CoInitialize(NULL);
     int status = 0;
-    if (read)
+    if (read) {
         Read(window);
-    else
+    } else {
         status = Invoke(window, args[3]);
+    }
     CoUninitialize();
     fflush(stdout);
     return status;

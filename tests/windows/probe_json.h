@@ -15,12 +15,13 @@ static void PrintString(const wchar_t* text) {
     putchar('"');
     for (int i = 0; i < size - 1; ++i) {
         unsigned char c = (unsigned char)utf8[i];
-        if (c == '"' || c == '\\')
+        if (c == '"' || c == '\\') {
             printf("\\%c", c);
-        else if (c < 0x20)
+        } else if (c < 0x20) {
             printf("\\u%04x", c);
-        else
+        } else {
             putchar(c);
+        }
     }
     putchar('"');
     HeapFree(GetProcessHeap(), 0, utf8);

@@ -59,8 +59,9 @@ static int firstWindow = 1;
 
 static BOOL CALLBACK PrintTopLevel(HWND window, LPARAM unused) {
     (void)unused;
-    if (!IsWindowVisible(window))
+    if (!IsWindowVisible(window)) {
         return TRUE;
+    }
     RECT frame, client;
     POINT origin = {0, 0};
     GetWindowRect(window, &frame);
@@ -93,8 +94,9 @@ static int Change(int count, char** changes) {
         if (sscanf(changes[i], "size:%llu:%d:%d", &handle, &width, &height) == 3) {
             HWND window = (HWND)(ULONG_PTR)handle;
             if (!SetWindowPos(window, NULL, 0, 0, width, height,
-                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
                 return 1;
+            }
             RedrawWindow(window, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         } else if (sscanf(changes[i], "hide:%llu", &handle) == 1) {
             ShowWindow((HWND)(ULONG_PTR)handle, SW_HIDE);
@@ -117,8 +119,9 @@ int main(int argc, char** argv) {
         LPARAM lParam = (LPARAM)strtoll(argv[5], NULL, 0);
         return PostMessageW(window, message, wParam, lParam) ? 0 : 1;
     }
-    if (argc > 1 && strcmp(argv[1], "change") == 0)
+    if (argc > 1 && strcmp(argv[1], "change") == 0) {
         return Change(argc - 2, argv + 2);
+    }
     HDC screen = GetDC(NULL);
     printf("{\"dpi\": %d, \"windows\": [", GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(NULL, screen);

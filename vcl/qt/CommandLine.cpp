@@ -49,8 +49,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-')
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
             return Refused("unexpected argument " + Quoted(argument));
+        }
         if (argument == "--") {
             optionsEnded = true;
             continue;
@@ -73,27 +74,32 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.qtArguments.push_back("-" + std::string(name));
             continue;
         }
-        if (!Contains(kQtOptionsWithValue, name))
+        if (!Contains(kQtOptionsWithValue, name)) {
             return Refused("unrecognized option " + Quoted(argument));
+        }
         std::string_view value;
-        if (attached)
+        if (attached) {
             value = *attached;
-        else if (i + 1 < argc)
+        } else if (i + 1 < argc) {
             value = argv[++i];
-        if (value.empty())
+        }
+        if (value.empty()) {
             return Refused("option " + Quoted(std::string(argument.substr(0, argument.find('=')))) +
                            " needs a value");
+        }
         line.qtArguments.push_back("-" + std::string(name));
         line.qtArguments.emplace_back(value);
-        if (name == "platform")
+        if (name == "platform") {
             line.platform = value;
-        else if (name == "display")
+        } else if (name == "display") {
             line.display = value;
+        }
     }
-    if (help)
+    if (help) {
         line.action = CommandLine::Action::Help;
-    else if (version)
+    } else if (version) {
         line.action = CommandLine::Action::Version;
+    }
     return line;
 }
 

@@ -17,17 +17,20 @@ std::string_view Environment(const char* name) {
 // them separated by ";" that Qt tries in turn. Only a lone xcb (or no choice at all, which is
 // xcb on this desktop) is certain to need an X display.
 bool QtWouldUseX11(std::string_view platform) {
-    if (platform.empty())
+    if (platform.empty()) {
         return true;
-    if (platform.find(';') != std::string_view::npos)
+    }
+    if (platform.find(';') != std::string_view::npos) {
         return false;
+    }
     return platform.substr(0, platform.find(':')) == "xcb";
 }
 
 std::string CannotOpen(std::string_view display, std::string_view reason = {}) {
     std::string message = "cannot open display \"" + std::string(display) + "\"";
-    if (!reason.empty())
+    if (!reason.empty()) {
         message += ": " + std::string(reason);
+    }
     return message;
 }
 
@@ -36,13 +39,15 @@ std::string CannotOpen(std::string_view display, std::string_view reason = {}) {
 DisplayCheck::DisplayCheck(const std::optional<std::string>& platformChoice,
                            const std::optional<std::string>& displayChoice) {
     std::string_view platform = platformChoice ? *platformChoice : Environment("QT_QPA_PLATFORM");
-    if (!QtWouldUseX11(platform))
+    if (!QtWouldUseX11(platform)) {
         return;
+    }
     std::string_view display = displayChoice ? *displayChoice : Environment("DISPLAY");
     if (display.empty()) {
         // With no platform named, Qt tries Wayland first where there is a Wayland display.
-        if (platform.empty() && !Environment("WAYLAND_DISPLAY").empty())
+        if (platform.empty() && !Environment("WAYLAND_DISPLAY").empty()) {
             return;
+        }
         problem_ = std::getenv("DISPLAY") ? "no display: DISPLAY is empty"
                                           : "no display: DISPLAY is not set";
         return;
@@ -73,8 +78,9 @@ DisplayCheck::~DisplayCheck() {
 }
 
 void DisplayCheck::Release() {
-    if (connection_)
+    if (connection_) {
         xcb_disconnect(connection_);
+    }
     connection_ = nullptr;
 }
 

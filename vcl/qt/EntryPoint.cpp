@@ -70,8 +70,9 @@ int main(int argc, char** argv) {
     // Qt reads its options from the arguments it is given and keeps them, so they live as long
     // as the application.
     std::vector<char*> qtArgv;
-    for (std::string& argument : commandLine.qtArguments)
+    for (std::string& argument : commandLine.qtArguments) {
         qtArgv.push_back(argument.data());
+    }
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(commandLine.qtArguments.size());
     // Whatever else keeps Qt from starting a window platform ends in one line and status 1

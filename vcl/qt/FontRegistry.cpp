@@ -40,8 +40,9 @@ const Faces& Registered() {
         QStringList loaded;
         for (const char* file : kFiles) {
             int id = QFontDatabase::addApplicationFont(dir.filePath(QString::fromLatin1(file)));
-            if (id >= 0)
+            if (id >= 0) {
                 loaded += QFontDatabase::applicationFontFamilies(id);
+            }
         }
         return Faces{loaded.contains(QString::fromLatin1(kBitmapFace)),
                      loaded.contains(QString::fromLatin1(kScalableFace))};
@@ -83,8 +84,9 @@ void FontRegistry::DrawOverstruck(QPainter& painter, const QRect& area, int flag
                                   const QString& text, qreal devicePixelRatio) {
     // One pixel at 96 dpi, filled at the device's resolution.
     const int steps = std::max(1, int(std::ceil(devicePixelRatio)));
-    for (int k = 0; k <= steps; ++k)
+    for (int k = 0; k <= steps; ++k) {
         painter.drawText(QRectF(area).translated(qreal(k) / steps, 0), flags, text);
+    }
 }
 
 int FontRegistry::CellHeight(const QFont& font) {
@@ -95,8 +97,9 @@ int FontRegistry::CellHeight(const QFont& font) {
     auto u16 = [](const QByteArray& t, int at) {
         return (static_cast<unsigned char>(t[at]) << 8) | static_cast<unsigned char>(t[at + 1]);
     };
-    if (os2.size() < 78 || head.size() < 20 || u16(head, 18) == 0)
+    if (os2.size() < 78 || head.size() < 20 || u16(head, 18) == 0) {
         return QFontMetrics(font).height();
+    }
     double scale = raw.pixelSize() / u16(head, 18);
     return int(std::lround(u16(os2, 74) * scale) + std::lround(u16(os2, 76) * scale));
 }

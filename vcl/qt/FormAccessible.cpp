@@ -20,16 +20,19 @@ QObject* makingInner = nullptr;
 // The form window an object belongs to: the nearest form window among itself and its
 // parents (a menu's popups and commands belong to the window of their menu bar).
 FormWindow* OwningForm(QObject* object) {
-    for (QObject* o = object; o; o = o->parent())
-        if (auto* form = dynamic_cast<FormWindow*>(o))
+    for (QObject* o = object; o; o = o->parent()) {
+        if (auto* form = dynamic_cast<FormWindow*>(o)) {
             return form;
+        }
+    }
     return nullptr;
 }
 
 bool EndsSentence(const QString& text) {
     QString t = text.trimmed();
-    while (!t.isEmpty() && QStringLiteral("\"'»”)").contains(t.back()))
+    while (!t.isEmpty() && QStringLiteral("\"'»”)").contains(t.back())) {
         t.chop(1);
+    }
     return t.isEmpty() || QStringLiteral(".!?…").contains(t.back());
 }
 
@@ -37,8 +40,9 @@ bool EndsSentence(const QString& text) {
 // control.
 QLabel* PlainLabel(QObject* object) {
     auto* label = qobject_cast<QLabel*>(object);
-    if (!label || label->isHidden() || label->buddy() || label->focusPolicy() != Qt::NoFocus)
+    if (!label || label->isHidden() || label->buddy() || label->focusPolicy() != Qt::NoFocus) {
         return nullptr;
+    }
     return label;
 }
 
@@ -46,22 +50,25 @@ QLabel* PlainLabel(QObject* object) {
 // order the controls stand on screen (FormWindow::OrderChildrenByPosition).
 QWidget* Sibling(QWidget* widget, bool after) {
     QWidget* parent = widget->parentWidget();
-    if (!parent)
+    if (!parent) {
         return nullptr;
+    }
     const QObjectList& children = parent->children();
     qsizetype at = children.indexOf(widget);
     for (at += after ? 1 : -1; at >= 0 && at < children.size(); at += after ? 1 : -1) {
         auto* w = qobject_cast<QWidget*>(children[at]);
-        if (w && !w->isWindow() && !w->isHidden())
+        if (w && !w->isWindow() && !w->isHidden()) {
             return w;
+        }
     }
     return nullptr;
 }
 
 // Whether `next` carries the unfinished sentence of `label` on to the following line.
 bool Continues(QLabel* label, QLabel* next) {
-    if (!label || !next || EndsSentence(label->text()))
+    if (!label || !next || EndsSentence(label->text())) {
         return false;
+    }
     const int gap = next->y() - (label->y() + label->height());
     return next->y() > label->y() && gap < label->height();
 }
@@ -74,23 +81,27 @@ bool IsContinuation(QObject* object) {
 // A label and the labels that continue its text, or nothing for a text on one line.
 std::vector<QLabel*> TextRun(QObject* object) {
     QLabel* head = PlainLabel(object);
-    if (!head || IsContinuation(head))
+    if (!head || IsContinuation(head)) {
         return {};
+    }
     std::vector<QLabel*> run{head};
     while (QLabel* next = PlainLabel(Sibling(run.back(), true))) {
-        if (!Continues(run.back(), next))
+        if (!Continues(run.back(), next)) {
             break;
+        }
         run.push_back(next);
     }
-    if (run.size() < 2)
+    if (run.size() < 2) {
         return {};
+    }
     return run;
 }
 
 QString RunText(const std::vector<QLabel*>& run) {
     QStringList parts;
-    for (QLabel* label : run)
+    for (QLabel* label : run) {
         parts << label->text().simplified();
+    }
     return parts.join(QLatin1Char(' '));
 }
 
@@ -110,8 +121,9 @@ public:
     ~FormAccessible() override {
         // Qt keeps the inner object in its cache too, under the same object: it goes with
         // this one, unless the cache let it go first.
-        if (QAccessible::accessibleInterface(innerId_) == inner_)
+        if (QAccessible::accessibleInterface(innerId_) == inner_) {
             QAccessible::deleteAccessibleInterface(innerId_);
+        }
     }
 
     QAccessibleInterface* Inner() const { return inner_; }
@@ -123,8 +135,9 @@ public:
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
     relations(QAccessible::Relation match) const override {
         auto list = inner_->relations(match);
-        for (auto& relation : list)
+        for (auto& relation : list) {
             relation.first = Wrap(relation.first);
+        }
         return list;
     }
     QAccessibleInterface* focusChild() const override { return Wrap(inner_->focusChild()); }
@@ -132,8 +145,9 @@ public:
         QAccessibleInterface* child = Wrap(inner_->childAt(x, y));
         if (child && IsContinuation(child->object())) {
             QWidget* w = static_cast<QWidget*>(child->object());
-            while (IsContinuation(w))
+            while (IsContinuation(w)) {
                 w = Sibling(w, false);
+            }
             return Wrap(QAccessible::queryAccessibleInterface(w));
         }
         return child;
@@ -145,21 +159,25 @@ public:
     }
     int childCount() const override { return int(Children().size()); }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        if (!child)
+        if (!child) {
             return -1;
+        }
         const auto children = Children();
-        for (std::size_t i = 0; i < children.size(); ++i)
+        for (std::size_t i = 0; i < children.size(); ++i) {
             if (children[i] == child ||
-                (child->object() && children[i]->object() == child->object()))
+                (child->object() && children[i]->object() == child->object())) {
                 return int(i);
+            }
+        }
         return -1;
     }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
             const auto run = TextRun(object());
-            if (!run.empty())
+            if (!run.empty()) {
                 return RunText(run);
+            }
         }
         return inner_->text(t);
     }
@@ -167,27 +185,32 @@ public:
     QRect rect() const override {
         QRect area = inner_->rect();
         const auto run = TextRun(object());
-        for (std::size_t i = 1; i < run.size(); ++i)
+        for (std::size_t i = 1; i < run.size(); ++i) {
             if (auto* next = dynamic_cast<FormAccessible*>(
-                    Wrap(QAccessible::queryAccessibleInterface(run[i]))))
+                    Wrap(QAccessible::queryAccessibleInterface(run[i])))) {
                 area |= next->Inner()->rect();
+            }
+        }
         return area;
     }
     QAccessible::Role role() const override {
         if (auto* window = qobject_cast<QWidget*>(object());
-            window && window->isWindow() && window->windowType() == Qt::Dialog)
+            window && window->isWindow() && window->windowType() == Qt::Dialog) {
             return QAccessible::Dialog;
+        }
         return inner_->role();
     }
     QAccessible::State state() const override {
         QAccessible::State state = inner_->state();
-        if (WindowDisabled())
+        if (WindowDisabled()) {
             state.disabled = true;
+        }
         // An owned window is modal while its owner is disabled.
         auto* window = qobject_cast<QWidget*>(object());
         if (window && window->isWindow() && window->windowType() == Qt::Dialog) {
-            if (FormWindow* owner = OwningForm(window->parent()))
+            if (FormWindow* owner = OwningForm(window->parent())) {
                 state.modal = !owner->InputEnabled();
+            }
         }
         return state;
     }
@@ -200,8 +223,9 @@ public:
             return inner_->actionInterface() ? static_cast<QAccessibleActionInterface*>(this)
                                              : nullptr;
         case QAccessible::TextInterface:
-            if (!TextRun(object()).empty())
+            if (!TextRun(object()).empty()) {
                 return static_cast<QAccessibleTextInterface*>(this);
+            }
             return inner_->interface_cast(type);
         default:
             return inner_->interface_cast(type);
@@ -226,10 +250,12 @@ public:
         return actions ? actions->keyBindingsForAction(name) : QStringList();
     }
     void doAction(const QString& name) override {
-        if (WindowDisabled())
+        if (WindowDisabled()) {
             return;
-        if (auto* actions = inner_->actionInterface())
+        }
+        if (auto* actions = inner_->actionInterface()) {
             actions->doAction(name);
+        }
     }
 
     // The text of a run of labels, read only.
@@ -269,8 +295,9 @@ private:
         const int count = inner_->childCount();
         for (int i = 0; i < count; ++i) {
             QAccessibleInterface* child = Wrap(inner_->child(i));
-            if (child && !IsContinuation(child->object()))
+            if (child && !IsContinuation(child->object())) {
                 children.push_back(child);
+            }
         }
         return children;
     }
@@ -282,19 +309,22 @@ private:
 // The forms' object for one that Qt made outside the factory (a menu's command): made once,
 // and found by its object from then on.
 QAccessibleInterface* Wrap(QAccessibleInterface* iface) {
-    if (!iface || dynamic_cast<FormAccessible*>(iface) || !OwningForm(iface->object()))
+    if (!iface || dynamic_cast<FormAccessible*>(iface) || !OwningForm(iface->object())) {
         return iface;
+    }
     QAccessibleInterface* known = QAccessible::queryAccessibleInterface(iface->object());
-    if (dynamic_cast<FormAccessible*>(known))
+    if (dynamic_cast<FormAccessible*>(known)) {
         return known;
+    }
     auto* wrapper = new FormAccessible(iface);
     QAccessible::registerAccessibleInterface(wrapper);
     return wrapper;
 }
 
 QAccessibleInterface* FormAccessibleFactory(const QString&, QObject* object) {
-    if (!object || object == makingInner || !OwningForm(object))
+    if (!object || object == makingInner || !OwningForm(object)) {
         return nullptr;
+    }
     QObject* const outer = makingInner;
     makingInner = object;
     QAccessibleInterface* inner = QAccessible::queryAccessibleInterface(object);
@@ -315,23 +345,27 @@ void InstallFormAccessibility() {
 }
 
 void NotifyInputEnabledChanged(FormWindow& window) {
-    if (!QAccessible::isActive())
+    if (!QAccessible::isActive()) {
         return;
+    }
     QAccessible::State changed;
     changed.disabled = true;
     auto notify = [&](QObject* object) {
-        if (OwningForm(object) != &window)
+        if (OwningForm(object) != &window) {
             return;
+        }
         if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object)) {
             QAccessibleStateChangeEvent event(iface, changed);
             QAccessible::updateAccessibility(&event);
         }
     };
     notify(&window);
-    for (QWidget* widget : window.findChildren<QWidget*>())
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
         notify(widget);
-    for (QAction* action : window.findChildren<QAction*>())
+    }
+    for (QAction* action : window.findChildren<QAction*>()) {
         notify(action);
+    }
 }
 
 } // namespace vcl::qt

@@ -26,17 +26,20 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!IsInput(event->type()))
+        if (!IsInput(event->type())) {
             return false;
+        }
         bool blocked = false;
-        if (auto* widget = qobject_cast<QWidget*>(watched))
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
             blocked = widget->window() == &window_;
-        else if (auto* window = qobject_cast<QWindow*>(watched))
+        } else if (auto* window = qobject_cast<QWindow*>(watched)) {
             blocked = window == window_.windowHandle();
+        }
         // A click on the disabled window goes to the window that disabled it, as on the
         // platform, where the click leaves the modal window active.
-        if (blocked && IsPress(event->type()))
+        if (blocked && IsPress(event->type())) {
             window_.ActivateShownOwnedWindow();
+        }
         return blocked;
     }
 
@@ -101,8 +104,9 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 }
 
 void FormWindow::SetInputEnabled(bool enabled) {
-    if (enabled == inputEnabled_)
+    if (enabled == inputEnabled_) {
         return;
+    }
     inputEnabled_ = enabled;
     // Disabling the widgets would grey every caption: the platform's disabled window only
     // stops taking input.
@@ -117,16 +121,19 @@ void FormWindow::SetInputEnabled(bool enabled) {
 }
 
 FormWindow* FormWindow::ShownOwnedWindow() const {
-    for (QObject* child : children())
-        if (auto* owned = dynamic_cast<FormWindow*>(child); owned && owned->isVisible())
+    for (QObject* child : children()) {
+        if (auto* owned = dynamic_cast<FormWindow*>(child); owned && owned->isVisible()) {
             return owned;
+        }
+    }
     return nullptr;
 }
 
 void FormWindow::ActivateShownOwnedWindow() {
     FormWindow* owned = ShownOwnedWindow();
-    if (!owned || owned->isMinimized())
+    if (!owned || owned->isMinimized()) {
         return;
+    }
     owned->raise();
     owned->activateWindow();
 }
@@ -136,25 +143,29 @@ void FormWindow::SetTabOrder(std::vector<QWidget*> order) {
     for (std::size_t i = 0; i < order.size(); ++i) {
         tabOrder_.emplace_back(order[i]);
         order[i]->installEventFilter(this);
-        if (i > 0)
+        if (i > 0) {
             QWidget::setTabOrder(order[i - 1], order[i]);
+        }
     }
     // The controls are all placed once the tab order is known.
     OrderChildrenByPosition(client_);
 }
 
 void FormWindow::AddLink(QWidget* link) {
-    if (std::find(links_.begin(), links_.end(), link) != links_.end())
+    if (std::find(links_.begin(), links_.end(), link) != links_.end()) {
         return;
+    }
     links_.emplace_back(link);
     link->installEventFilter(this);
 }
 
 void FormWindow::OrderChildrenByPosition(QWidget* container) {
     std::vector<QWidget*> children;
-    for (QObject* child : container->children())
-        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow())
+    for (QObject* child : container->children()) {
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) {
             children.push_back(w);
+        }
+    }
     std::stable_sort(children.begin(), children.end(), [](QWidget* a, QWidget* b) {
         return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
     });
@@ -168,13 +179,17 @@ void FormWindow::OrderChildrenByPosition(QWidget* container) {
 
 std::vector<QWidget*> FormWindow::FocusChain() const {
     std::vector<QWidget*> chain;
-    for (const auto& w : tabOrder_)
-        if (w)
+    for (const auto& w : tabOrder_) {
+        if (w) {
             chain.push_back(w);
+        }
+    }
     std::vector<QWidget*> links;
-    for (const auto& w : links_)
-        if (w)
+    for (const auto& w : links_) {
+        if (w) {
             links.push_back(w);
+        }
+    }
     std::stable_sort(links.begin(), links.end(), [this](QWidget* a, QWidget* b) {
         QPoint pa = a->mapTo(this, QPoint()), pb = b->mapTo(this, QPoint());
         return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
@@ -187,8 +202,9 @@ void FormWindow::MoveFocus(QWidget* from, bool forward) {
     const std::vector<QWidget*> chain = FocusChain();
     const auto n = static_cast<int>(chain.size());
     int at = 0;
-    while (at < n && chain[at] != from)
+    while (at < n && chain[at] != from) {
         ++at;
+    }
     for (int step = 1; step <= n; ++step) {
         int i = ((forward ? at + step : at - step) % n + n) % n;
         QWidget* w = chain[i];
@@ -200,12 +216,14 @@ void FormWindow::MoveFocus(QWidget* from, bool forward) {
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress) {
         return QMainWindow::eventFilter(watched, event);
+    }
     auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = static_cast<QWidget*>(watched);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         return false;
+    }
     switch (key->key()) {
     case Qt::Key_Tab:
         MoveFocus(widget, !(key->modifiers() & Qt::ShiftModifier));
@@ -224,8 +242,9 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            if (!key->isAutoRepeat())
+            if (!key->isAutoRepeat()) {
                 button->click();
+            }
             return true;
         }
         return false;
@@ -246,13 +265,15 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
 
 void FormWindow::SelectMenuBar() {
     auto* bar = qobject_cast<QMenuBar*>(menuWidget());
-    if (!bar || !bar->isVisible() || bar->actions().isEmpty())
+    if (!bar || !bar->isVisible() || bar->actions().isEmpty()) {
         return;
+    }
     // Qt selects the menu bar, its first menu highlighted and closed, when Alt is pressed and
     // released alone; F10 goes the same way in, and out again when pressed once more.
     QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != this)
+    if (!target || target->window() != this) {
         target = this;
+    }
     QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
     QCoreApplication::sendEvent(target, &shortcut);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
@@ -270,30 +291,36 @@ void FormWindow::KeepInsideWorkArea() {
 void FormWindow::ClampToWorkArea() {
     QRect frame = frameGeometry();
     QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
-    if (!screen)
+    if (!screen) {
         screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    }
+    if (!screen) {
         return;
+    }
     const QRect area = screen->availableGeometry();
     auto shift = [](int low, int high, int areaLow, int areaHigh) {
         int d = 0;
-        if (high > areaHigh)
+        if (high > areaHigh) {
             d = areaHigh - high;
-        if (low + d < areaLow)
+        }
+        if (low + d < areaLow) {
             d = areaLow - low;
+        }
         return d;
     };
     const int dx = shift(frame.left(), frame.right(), area.left(), area.right());
     const int dy = shift(frame.top(), frame.bottom(), area.top(), area.bottom());
-    if (dx != 0 || dy != 0)
+    if (dx != 0 || dy != 0) {
         move(pos() + QPoint(dx, dy));
+    }
 }
 
 bool FormWindow::event(QEvent* event) {
     // A disabled window does not stay active: the window manager or Qt (on a click) may
     // activate it, and the window that disabled it takes the activation over.
-    if (event->type() == QEvent::WindowActivate && !inputEnabled_)
+    if (event->type() == QEvent::WindowActivate && !inputEnabled_) {
         ActivateShownOwnedWindow();
+    }
     const bool placed = event->type() == QEvent::Move || event->type() == QEvent::Resize ||
                         event->type() == QEvent::WindowActivate;
     if (placed && clampOnceFramed_ && frameGeometry() != geometry()) {
@@ -316,8 +343,9 @@ void FormWindow::ApplyClientColor() {
     palette.setColor(QPalette::Window, background);
     palette.setColor(QPalette::WindowText, ReadableSystemText(ToQColor(clWindowText), background));
     client_->setPalette(palette);
-    for (QWidget* widget : client_->findChildren<QWidget*>())
+    for (QWidget* widget : client_->findChildren<QWidget*>()) {
         ResolveFixedTextColor(widget);
+    }
 }
 
 void FormWindow::changeEvent(QEvent* event) {
@@ -325,8 +353,9 @@ void FormWindow::changeEvent(QEvent* event) {
     // a system colour takes the new one, and its texts are fitted to the new colours.
     bool scheme =
         event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
-    if (scheme)
+    if (scheme) {
         ApplyClientColor();
+    }
     QMainWindow::changeEvent(event);
 }
 

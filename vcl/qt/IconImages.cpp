@@ -33,8 +33,9 @@ std::uint32_t PackedValue(const std::uint8_t* row, std::uint32_t x, std::uint32_
 // A bitmap image: the header, the colour table for 8 bits or fewer, the XOR bitmap, then the
 // 1-bit AND mask, rows bottom-up, at twice the icon's height in the header for both bitmaps.
 std::optional<QImage> DecodeBitmap(std::span<const std::uint8_t> image) {
-    if (image.size() < kBitmapHeader || ReadU32(image, 0) < kBitmapHeader)
+    if (image.size() < kBitmapHeader || ReadU32(image, 0) < kBitmapHeader) {
         return std::nullopt;
+    }
     const std::uint32_t headerSize = ReadU32(image, 0);
     const std::uint32_t width = ReadU32(image, 4);
     const std::uint32_t doubleHeight = ReadU32(image, 8);
@@ -43,8 +44,9 @@ std::optional<QImage> DecodeBitmap(std::span<const std::uint8_t> image) {
     const std::uint32_t height = doubleHeight / 2;
     constexpr std::array<std::uint32_t, 5> kDepths = {1, 4, 8, 24, 32};
     if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide ||
-        compression != 0 || std::ranges::find(kDepths, bitsPerPixel) == kDepths.end())
+        compression != 0 || std::ranges::find(kDepths, bitsPerPixel) == kDepths.end()) {
         return std::nullopt;
+    }
 
     std::size_t colours = 0;
     if (bitsPerPixel <= 8) {
@@ -57,8 +59,9 @@ std::optional<QImage> DecodeBitmap(std::span<const std::uint8_t> image) {
     const std::size_t pixelRow = RowBytes(width, bitsPerPixel);
     const std::size_t maskAt = pixelsAt + pixelRow * height;
     const std::size_t maskRow = RowBytes(width, 1);
-    if (headerSize > image.size() || maskAt + maskRow * height > image.size())
+    if (headerSize > image.size() || maskAt + maskRow * height > image.size()) {
         return std::nullopt;
+    }
 
     QImage result(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
     bool anyAlpha = false;
@@ -89,8 +92,9 @@ std::optional<QImage> DecodeBitmap(std::span<const std::uint8_t> image) {
         for (std::uint32_t y = 0; y < height; ++y) {
             const std::uint8_t* row = image.data() + maskAt + maskRow * (height - 1 - y);
             auto* line = reinterpret_cast<QRgb*>(result.scanLine(static_cast<int>(y)));
-            for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint32_t x = 0; x < width; ++x) {
                 line[x] = PackedValue(row, x, 1) ? 0 : (line[x] | 0xFF000000U);
+            }
         }
     }
     return result;
@@ -101,23 +105,27 @@ std::optional<QImage> DecodeBitmap(std::span<const std::uint8_t> image) {
 std::vector<QImage> IconImages(std::span<const std::uint8_t> iconFile) {
     std::vector<QImage> images;
     if (iconFile.size() < kDirectoryHeader || ReadU16(iconFile, 0) != 0 ||
-        ReadU16(iconFile, 2) != 1)
+        ReadU16(iconFile, 2) != 1) {
         return images;
+    }
     const std::size_t count = ReadU16(iconFile, 4);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t entry = kDirectoryHeader + i * kDirectoryEntry;
-        if (entry + kDirectoryEntry > iconFile.size())
+        if (entry + kDirectoryEntry > iconFile.size()) {
             break;
+        }
         const std::size_t size = ReadU32(iconFile, entry + 8);
         const std::size_t offset = ReadU32(iconFile, entry + 12);
-        if (offset > iconFile.size() || size > iconFile.size() - offset)
+        if (offset > iconFile.size() || size > iconFile.size() - offset) {
             continue;
+        }
         const auto image = iconFile.subspan(offset, size);
         if (image.size() >= kPngSignature.size() &&
             std::ranges::equal(image.first(kPngSignature.size()), kPngSignature)) {
             QImage png = QImage::fromData(image.data(), static_cast<int>(image.size()), "PNG");
-            if (!png.isNull())
+            if (!png.isNull()) {
                 images.push_back(png.convertToFormat(QImage::Format_ARGB32));
+            }
         } else if (auto bitmap = DecodeBitmap(image)) {
             images.push_back(std::move(*bitmap));
         }

@@ -78,11 +78,12 @@ std::string DescribeFailedStart(const GuardState& guard, const QString& fatal) {
                 continue;
             }
             displayOnly = false;
-            if (available.isEmpty())
+            if (available.isEmpty()) {
                 parts << QStringLiteral("Qt has no platform \"%1\"").arg(plugin);
-            else
+            } else {
                 parts << QStringLiteral("Qt has no platform \"%1\" (it has: %2)")
                              .arg(plugin, available);
+            }
         } else if (QString plugin =
                        Captured(message.text, "Could not load the Qt platform plugin \"([^\"]*)\"");
                    !plugin.isNull()) {
@@ -97,10 +98,11 @@ std::string DescribeFailedStart(const GuardState& guard, const QString& fatal) {
                         named = true;
                     }
                 }
-                if (!named)
+                if (!named) {
                     parts << (display.empty() ? QStringLiteral("DISPLAY is not set")
                                               : QStringLiteral("cannot open display \"%1\"")
                                                     .arg(QString::fromStdString(display)));
+                }
             } else if (IsWayland(plugin)) {
                 parts << QStringLiteral("cannot open Wayland display \"%1\"")
                              .arg(QString::fromStdString(Environment("WAYLAND_DISPLAY")));
@@ -128,8 +130,9 @@ void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
     if (!guard.holding) {
         // Came in just as the guard was released.
         lock.unlock();
-        if (guard.previous)
+        if (guard.previous) {
             guard.previous(type, context, text);
+        }
         return;
     }
     if (type != QtFatalMsg) {
@@ -165,8 +168,9 @@ PlatformStartGuard::~PlatformStartGuard() {
 }
 
 void PlatformStartGuard::Release() {
-    if (!active_)
+    if (!active_) {
         return;
+    }
     active_ = false;
     std::vector<HeldMessage> held;
     {

@@ -21,12 +21,14 @@ void QtApplicationPeer::SetTitle(const String& title) {
 
 void QtApplicationPeer::SetIcon(const std::vector<std::uint8_t>& iconFile) {
     QIcon icon;
-    for (const QImage& image : IconImages(iconFile))
+    for (const QImage& image : IconImages(iconFile)) {
         icon.addPixmap(QPixmap::fromImage(image));
+    }
     // Windows without an icon of their own take the application's: on X11 each carries it
     // as _NET_WM_ICON.
-    if (!icon.isNull())
+    if (!icon.isNull()) {
         QApplication::setWindowIcon(icon);
+    }
 }
 
 String QtApplicationPeer::LowerCase(const String& text) const {

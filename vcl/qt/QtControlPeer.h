@@ -46,26 +46,31 @@ public:
     using QtWidgetPeer::QtWidgetPeer;
 
     void SetBounds(int left, int top, int width, int height) override {
-        if (QWidget* w = Widget())
+        if (QWidget* w = Widget()) {
             w->setGeometry(left, top, width, height);
+        }
     }
     void SetFont(const TFont& font) override { ApplyFont(font); }
     void SetColor(TColor) override {}
     void SetVisible(bool visible) override {
-        if (QWidget* w = Widget())
+        if (QWidget* w = Widget()) {
             w->setVisible(visible);
+        }
     }
     void SetEnabled(bool enabled) override {
-        if (QWidget* w = Widget())
+        if (QWidget* w = Widget()) {
             w->setEnabled(enabled);
+        }
     }
     void SetCursor(TCursor cursor) override {
-        if (QWidget* w = Widget())
+        if (QWidget* w = Widget()) {
             w->setCursor(ToCursorShape(cursor));
+        }
     }
     void SetFocus() override {
-        if (QWidget* w = Widget())
+        if (QWidget* w = Widget()) {
             w->setFocus(Qt::OtherFocusReason);
+        }
     }
     bool Focused() const override { return Widget() && Widget()->hasFocus(); }
     TSize TextExtent(const String& text, const TFont& font) const override {
@@ -73,8 +78,9 @@ public:
     }
     // Hints are off: the text is the control's accessible description and no tool tip.
     void SetHint(const String& hint) override {
-        if (QWidget* w = Widget())
+        if (QWidget* w = Widget()) {
             w->setAccessibleDescription(ToQString(hint));
+        }
     }
 };
 

@@ -25,8 +25,9 @@ QPalette::ColorRole SystemColorRole(int index) {
 }
 
 QColor ToQColor(TColor color) {
-    if (IsSystemColor(color))
+    if (IsSystemColor(color)) {
         return QGuiApplication::palette().color(SystemColorRole(SystemColorIndex(color)));
+    }
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
 

@@ -48,8 +48,9 @@ void QtFormPeer::SetEnabled(bool enabled) {
 
 void QtFormPeer::SetVisible(bool visible) {
     FormWindow* window = Window();
-    if (!visible)
+    if (!visible) {
         showPending_ = false;
+    }
     const bool wasActive = window->isActiveWindow();
     window->setVisible(visible);
     // An owned window that goes away while active hands the input back to its owner, which
@@ -67,16 +68,20 @@ void QtFormPeer::SetOwner(backend::FormPeer* owner) {
 
 std::vector<FormWindow*> QtFormPeer::OwnedWindows() const {
     std::vector<FormWindow*> owned;
-    for (QObject* child : Window()->children())
-        if (auto* window = dynamic_cast<FormWindow*>(child))
+    for (QObject* child : Window()->children()) {
+        if (auto* window = dynamic_cast<FormWindow*>(child)) {
             owned.push_back(window);
+        }
+    }
     return owned;
 }
 
 void QtFormPeer::UpdateOwnedWindows() {
-    for (FormWindow* owned : OwnedWindows())
-        if (owned->isVisible())
+    for (FormWindow* owned : OwnedWindows()) {
+        if (owned->isVisible()) {
             x11::SetWindowState(owned, "_NET_WM_STATE_MODAL", !Window()->InputEnabled());
+        }
+    }
 }
 
 void QtFormPeer::SetPosition(int left, int top) {
@@ -90,12 +95,15 @@ void QtFormPeer::SetClientSize(int width, int height) {
 
 void QtFormPeer::SetBorder(bool sizeable, bool minimize, bool maximize, bool systemMenu) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (systemMenu)
+    if (systemMenu) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (minimize)
+    }
+    if (minimize) {
         flags |= Qt::WindowMinimizeButtonHint;
-    if (maximize)
+    }
+    if (maximize) {
         flags |= Qt::WindowMaximizeButtonHint;
+    }
     borderFlags_ = flags;
     sizeable_ = sizeable;
     ApplyFlags();
@@ -107,16 +115,18 @@ void QtFormPeer::ApplyFlags() {
     const QPoint at = window->pos();
     // An owned window is a dialog of its owner's window: Qt gives it WM_TRANSIENT_FOR, which
     // window managers keep above the owner and minimise with it.
-    if (owner_)
+    if (owner_) {
         window->setParent(owner_, Qt::Dialog | borderFlags_);
-    else
+    } else {
         window->setWindowFlags(Qt::Window | borderFlags_);
+    }
     // A fixed border: the window manager sees equal minimum and maximum sizes.
     window->layout()->setSizeConstraint(sizeable_ ? QLayout::SetDefaultConstraint
                                                   : QLayout::SetFixedSize);
     window->move(at);
-    if (visible)
+    if (visible) {
         window->show();
+    }
 }
 
 void QtFormPeer::SetMenu(TMainMenu* menu) {
@@ -125,16 +135,18 @@ void QtFormPeer::SetMenu(TMainMenu* menu) {
         return;
     }
     auto* bar = new QMenuBar(Window());
-    for (TMenuItem* item : menu->Items().Items())
+    for (TMenuItem* item : menu->Items().Items()) {
         QtMenuItemPeer::Build(*item, bar);
+    }
     Window()->setMenuBar(bar);
     Window()->adjustSize();
 }
 
 void QtFormPeer::SetTabOrder(const std::vector<backend::ControlPeer*>& order) {
     std::vector<QWidget*> widgets;
-    for (backend::ControlPeer* peer : order)
+    for (backend::ControlPeer* peer : order) {
         widgets.push_back(QtWidgetPeer::Of(*peer).Widget());
+    }
     Window()->SetTabOrder(std::move(widgets));
 }
 
@@ -155,8 +167,9 @@ void QtFormPeer::Show(TWindowState state) {
 }
 
 void QtFormPeer::ShowPending() {
-    if (!showPending_)
+    if (!showPending_) {
         return;
+    }
     showPending_ = false;
     FormWindow* window = Window();
     if (!owner_ || window->isVisible()) {
@@ -182,8 +195,9 @@ void QtFormPeer::ShowPending() {
 
 void QtFormPeer::ShowNow(TWindowState state) {
     FormWindow* window = Window();
-    if (!window->isVisible())
+    if (!window->isVisible()) {
         window->KeepInsideWorkArea();
+    }
     switch (state) {
     case TWindowState::wsMinimized:
         window->showMinimized();
@@ -201,8 +215,9 @@ void QtFormPeer::ShowNow(TWindowState state) {
 void QtFormPeer::Activate() {
     // Asking to activate a minimised window restores it on X11 desktops: it waits for the
     // user instead.
-    if (Window()->isMinimized())
+    if (Window()->isMinimized()) {
         return;
+    }
     Window()->raise();
     Window()->activateWindow();
 }

@@ -24,43 +24,51 @@ class ClassicMenuStyle : public QProxyStyle {
 public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
-        if (element == CE_MenuItem)
+        if (element == CE_MenuItem) {
             if (auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
                 QStyleOptionMenuItem shown = Classic(*item, widget);
                 QProxyStyle::drawControl(element, &shown, painter, widget);
                 return;
             }
+        }
         QProxyStyle::drawControl(element, option, painter, widget);
     }
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget) const override {
-        if (type == CT_MenuItem)
+        if (type == CT_MenuItem) {
             if (auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
                 QStyleOptionMenuItem shown = Classic(*item, widget);
                 return QProxyStyle::sizeFromContents(type, &shown, size, widget);
             }
+        }
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     }
 
 private:
     static QStyleOptionMenuItem Classic(const QStyleOptionMenuItem& item, const QWidget* widget) {
         QStyleOptionMenuItem shown = item;
-        if (!shown.checked)
+        if (!shown.checked) {
             shown.checkType = QStyleOptionMenuItem::NotCheckable;
+        }
         bool anyChecked = false;
-        if (auto* menu = qobject_cast<const QMenu*>(widget))
-            for (const QAction* action : menu->actions())
+        if (auto* menu = qobject_cast<const QMenu*>(widget)) {
+            for (const QAction* action : menu->actions()) {
                 anyChecked = anyChecked || action->isChecked();
+            }
+        }
         shown.menuHasCheckableItems = anyChecked;
         return shown;
     }
 };
 
 QMenu* MenuOf(QAction* action) {
-    if (action)
-        for (QObject* holder : action->associatedObjects())
-            if (auto* menu = qobject_cast<QMenu*>(holder))
+    if (action) {
+        for (QObject* holder : action->associatedObjects()) {
+            if (auto* menu = qobject_cast<QMenu*>(holder)) {
                 return menu;
+            }
+        }
+    }
     return nullptr;
 }
 
@@ -91,8 +99,9 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         QMenu* menu = MenuOf(action_);
-        if (!menu)
+        if (!menu) {
             return {};
+        }
         QRect r = menu->actionGeometry(action_);
         return {menu->mapToGlobal(r.topLeft()), r.size()};
     }
@@ -117,15 +126,18 @@ public:
     QStringList actionNames() const override { return {pressAction()}; }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
     void doAction(const QString& name) override {
-        if (name != pressAction() || !action_ || !action_->isEnabled())
+        if (name != pressAction() || !action_ || !action_->isEnabled()) {
             return;
+        }
         // Once the request is answered, as a command chosen from the menu.
         QPointer<QAction> action = action_;
         QTimer::singleShot(0, action.data(), [action] {
-            if (MenuOf(action))
+            if (MenuOf(action)) {
                 MenuOf(action)->hide();
-            if (action)
+            }
+            if (action) {
                 action->trigger();
+            }
         });
     }
 
@@ -157,8 +169,9 @@ void QtMenuItemPeer::Build(TMenuItem& item, QWidget* container) {
         auto* style = new ClassicMenuStyle;
         style->setParent(menu);
         menu->setStyle(style);
-        for (TMenuItem* sub : item.Items())
+        for (TMenuItem* sub : item.Items()) {
             Build(*sub, menu);
+        }
         action = menu->menuAction();
         native = menu;
     } else {
@@ -166,8 +179,9 @@ void QtMenuItemPeer::Build(TMenuItem& item, QWidget* container) {
         native = action;
         QObject::connect(action, &QAction::triggered, [&item, action] {
             // A handler that frees the item frees the action with it.
-            if (!NativeEvents::MenuCommand(item))
+            if (!NativeEvents::MenuCommand(item)) {
                 return;
+            }
             // Qt flips a checkable action by itself; the item's own state is what shows.
             action->setChecked(item.Checked);
         });
@@ -179,8 +193,9 @@ void QtMenuItemPeer::Build(TMenuItem& item, QWidget* container) {
 }
 
 void QtMenuItemPeer::SetCaption(const String& text) {
-    if (action_)
+    if (action_) {
         action_->setText(ToQString(text));
+    }
 }
 
 void QtMenuItemPeer::SetChecked(bool checked) {
@@ -196,20 +211,23 @@ void QtMenuItemPeer::SetCheckable(bool checkable) {
 void QtMenuItemPeer::ApplyCheck() {
     // A checked item is a check item whatever it declares; the menu's style draws no empty box
     // for a clear one.
-    if (!action_)
+    if (!action_) {
         return;
+    }
     action_->setCheckable(checkable_ || checked_);
     action_->setChecked(checked_);
 }
 
 void QtMenuItemPeer::SetEnabled(bool enabled) {
-    if (action_)
+    if (action_) {
         action_->setEnabled(enabled);
+    }
 }
 
 void QtMenuItemPeer::SetVisible(bool visible) {
-    if (action_)
+    if (action_) {
         action_->setVisible(visible);
+    }
 }
 
 } // namespace vcl::qt

@@ -32,14 +32,16 @@ public:
 
     bool IsLink() const { return link_; }
     void SetLink(bool link) {
-        if (link == link_)
+        if (link == link_) {
             return;
+        }
         link_ = link;
         setFocusPolicy(link ? Qt::TabFocus : Qt::NoFocus);
         // Qt makes the label's accessible interface as soon as its text is set (to announce
         // the change): that one is dropped, so that the next question finds a link.
-        if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(this))
+        if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(this)) {
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
+        }
     }
     // The handler may free the label and with it this widget: nothing may follow.
     void Press() { NativeEvents::LabelClick(label_); }
@@ -49,8 +51,9 @@ protected:
         const bool press =
             e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
         if (link_ && press && e->modifiers() == Qt::NoModifier) {
-            if (!e->isAutoRepeat())
+            if (!e->isAutoRepeat()) {
                 Press();
+            }
             return;
         }
         QLabel::keyPressEvent(e);
@@ -65,8 +68,9 @@ protected:
         } else {
             QLabel::paintEvent(e);
         }
-        if (!link_ || !hasFocus())
+        if (!link_ || !hasFocus()) {
             return;
+        }
         QStylePainter painter(this);
         QStyleOptionFocusRect frame;
         frame.initFrom(this);
@@ -80,8 +84,9 @@ protected:
             pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
         pressed_ = false;
         // The handler may free the label and with it this widget: nothing may follow.
-        if (click)
+        if (click) {
             NativeEvents::LabelClick(label_);
+        }
     }
 
 private:
@@ -97,8 +102,9 @@ public:
     explicit LinkAccessible(ClickableLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name)
+        if (t == QAccessible::Name) {
             return static_cast<QLabel*>(widget())->text();
+        }
         return QAccessibleWidget::text(t);
     }
     QStringList actionNames() const override {
@@ -112,8 +118,9 @@ public:
         // Once the request is answered: the handler may take its time, or free the label.
         QPointer<ClickableLabel> label = static_cast<ClickableLabel*>(widget());
         QTimer::singleShot(0, label.data(), [label] {
-            if (label)
+            if (label) {
                 label->Press();
+            }
         });
     }
 };
@@ -193,8 +200,9 @@ void QtLabelPeer::SetFocusControl(backend::ControlPeer* control) {
 void QtLabelPeer::SetLink(bool link) {
     auto* label = static_cast<ClickableLabel*>(Widget());
     label->SetLink(link);
-    if (auto* window = dynamic_cast<FormWindow*>(label->window()); window && link)
+    if (auto* window = dynamic_cast<FormWindow*>(label->window()); window && link) {
         window->AddLink(label);
+    }
 }
 
 QtCheckBoxPeer::QtCheckBoxPeer(TCheckBox& box, QWidget* parent)

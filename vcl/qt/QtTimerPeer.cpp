@@ -14,15 +14,17 @@ bool QtTimerPeer::Start(unsigned intervalMs) {
 }
 
 void QtTimerPeer::Stop() {
-    if (id_ != 0)
+    if (id_ != 0) {
         killTimer(id_);
+    }
     id_ = 0;
 }
 
 void QtTimerPeer::timerEvent(QTimerEvent* event) {
     // A handler that frees the timer frees this peer too: nothing may follow.
-    if (event->timerId() == id_)
+    if (event->timerId() == id_) {
         NativeEvents::TimerTick(timer_);
+    }
 }
 
 } // namespace vcl::qt

@@ -41,8 +41,10 @@ double ContrastRatio(const QColor& a, const QColor& b) {
 
 QColor ReadableSystemText(const QColor& themeText, const QColor& background) {
     const QColor black(Qt::black), white(Qt::white);
-    if (themeText.rgb() == black.rgb() || ContrastRatio(themeText, background) >= kReadableContrast)
+    if (themeText.rgb() == black.rgb() ||
+        ContrastRatio(themeText, background) >= kReadableContrast) {
         return themeText;
+    }
     return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
 }
 
@@ -54,8 +56,9 @@ QColor ReadableFixedText(const QColor& designed, const QColor& background) {
     // background, so the steps are tried in turn; the last is black or white, which reads.
     for (int step = 0; step < 255; ++step) {
         const QColor mixed = Mix(designed, toward, step);
-        if (ContrastRatio(mixed, background) >= kMixedTextContrast)
+        if (ContrastRatio(mixed, background) >= kMixedTextContrast) {
             return mixed;
+        }
     }
     return toward;
 }
@@ -67,15 +70,17 @@ void SetFixedTextColor(QWidget* widget, const QColor& designed) {
 
 void ResolveFixedTextColor(QWidget* widget) {
     const QVariant designed = widget->property(kFixedTextColor);
-    if (!designed.isValid())
+    if (!designed.isValid()) {
         return;
+    }
     QColor background;
-    if (qobject_cast<QPushButton*>(widget))
+    if (qobject_cast<QPushButton*>(widget)) {
         background = widget->palette().color(QPalette::Button);
-    else if (QWidget* parent = widget->parentWidget())
+    } else if (QWidget* parent = widget->parentWidget()) {
         background = parent->palette().color(QPalette::Window);
-    else
+    } else {
         background = widget->palette().color(QPalette::Window);
+    }
     const QColor c = ReadableFixedText(designed.value<QColor>(), background);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, c);

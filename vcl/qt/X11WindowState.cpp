@@ -39,30 +39,35 @@ xcb_connection_t* Connection() {
 
 bool Withdrawn(QWidget* window) {
     xcb_connection_t* connection = Connection();
-    if (!connection || !window || !window->testAttribute(Qt::WA_WState_Created))
+    if (!connection || !window || !window->testAttribute(Qt::WA_WState_Created)) {
         return true;
+    }
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t wmState = Atom(connection, "WM_STATE");
-    if (wmState == XCB_ATOM_NONE)
+    if (wmState == XCB_ATOM_NONE) {
         return true;
+    }
     Reply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, id, wmState, wmState, 0, 2), nullptr),
         &std::free);
-    if (!reply || reply->format != 32 || reply->value_len < 1)
+    if (!reply || reply->format != 32 || reply->value_len < 1) {
         return true;
+    }
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == 0;
 }
 
 void SetWindowState(QWidget* window, const char* atomName, bool on) {
     xcb_connection_t* connection = Connection();
-    if (!connection || !window)
+    if (!connection || !window) {
         return;
+    }
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t netWmState = Atom(connection, "_NET_WM_STATE");
     const xcb_atom_t state = Atom(connection, atomName);
-    if (netWmState == XCB_ATOM_NONE || state == XCB_ATOM_NONE)
+    if (netWmState == XCB_ATOM_NONE || state == XCB_ATOM_NONE) {
         return;
+    }
     if (window->isVisible()) {
         // EWMH: a mapped window's state changes by a client message to the root window.
         xcb_client_message_event_t event{};
@@ -88,8 +93,9 @@ void SetWindowState(QWidget* window, const char* atomName, bool on) {
             atoms.assign(values, values + reply->value_len);
         }
         atoms.erase(std::remove(atoms.begin(), atoms.end(), state), atoms.end());
-        if (on)
+        if (on) {
             atoms.push_back(state);
+        }
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
                             static_cast<std::uint32_t>(atoms.size()), atoms.data());
     }

@@ -15,12 +15,14 @@ LPSTR Arguments() {
     LPSTR line = GetCommandLineA();
     bool quoted = false;
     while (*line && (quoted || (*line != ' ' && *line != '\t'))) {
-        if (*line == '"')
+        if (*line == '"') {
             quoted = !quoted;
+        }
         ++line;
     }
-    while (*line == ' ' || *line == '\t')
+    while (*line == ' ' || *line == '\t') {
         ++line;
+    }
     return line;
 }
 

@@ -16,45 +16,52 @@ public:
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
         AccessibleFacts facts;
-        if (Read(child, facts) && !facts.name.empty())
+        if (Read(child, facts) && !facts.name.empty()) {
             return Text(facts.name, name);
+        }
         return AccessibleObject::get_accName(child, name);
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
         AccessibleFacts facts;
-        if (Read(child, facts) && !facts.description.empty())
+        if (Read(child, facts) && !facts.description.empty()) {
             return Text(facts.description, description);
+        }
         return AccessibleObject::get_accDescription(child, description);
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
         AccessibleFacts facts;
-        if (Read(child, facts) && facts.role)
+        if (Read(child, facts) && facts.role) {
             return Number(facts.role, role);
+        }
         return AccessibleObject::get_accRole(child, role);
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
         HRESULT result = AccessibleObject::get_accState(child, state);
         AccessibleFacts facts;
-        if (!Read(child, facts))
+        if (!Read(child, facts)) {
             return result;
+        }
         LONG bits = SUCCEEDED(result) && state->vt == VT_I4 ? state->lVal : 0;
         return Number((bits | facts.stateOn) & ~facts.stateOff, state);
     }
     // The system's default action where it has one; the peer's otherwise.
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
         HRESULT result = AccessibleObject::get_accDefaultAction(child, action);
-        if (result == S_OK && *action && SysStringLen(*action))
+        if (result == S_OK && *action && SysStringLen(*action)) {
             return result;
+        }
         AccessibleFacts facts;
-        if (!Read(child, facts) || facts.action.empty())
+        if (!Read(child, facts) || facts.action.empty()) {
             return result;
+        }
         SysFreeString(*action);
         return Text(facts.action, action);
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override {
         HRESULT result = AccessibleObject::accDoDefaultAction(child);
-        if (SUCCEEDED(result))
+        if (SUCCEEDED(result)) {
             return result;
+        }
         Win32WindowPeer* peer = IsSelf(child) ? Win32WindowPeer::FromHandle(window_) : nullptr;
         return peer && peer->DoDefaultAction() ? S_OK : result;
     }
@@ -64,8 +71,9 @@ private:
     // control is still there.
     bool Read(const VARIANT& child, AccessibleFacts& facts) const {
         Win32WindowPeer* peer = IsSelf(child) ? Win32WindowPeer::FromHandle(window_) : nullptr;
-        if (peer)
+        if (peer) {
             facts = peer->Accessible();
+        }
         return peer != nullptr;
     }
 
@@ -75,13 +83,15 @@ private:
 } // namespace
 
 AccessibleObject::~AccessibleObject() {
-    if (inner_)
+    if (inner_) {
         inner_->Release();
+    }
 }
 
 HRESULT AccessibleObject::QueryInterface(REFIID iid, void** object) {
-    if (!object)
+    if (!object) {
         return E_POINTER;
+    }
     if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
         *object = static_cast<IAccessible*>(this);
         AddRef();
@@ -97,22 +107,25 @@ ULONG AccessibleObject::AddRef() {
 
 ULONG AccessibleObject::Release() {
     LONG left = InterlockedDecrement(&references_);
-    if (left == 0)
+    if (left == 0) {
         delete this;
+    }
     return static_cast<ULONG>(left);
 }
 
 // Assistive technology reads IAccessible through its own interface, not through IDispatch.
 HRESULT AccessibleObject::GetTypeInfoCount(UINT* count) {
-    if (!count)
+    if (!count) {
         return E_POINTER;
+    }
     *count = 0;
     return S_OK;
 }
 
 HRESULT AccessibleObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-    if (info)
+    if (info) {
         *info = nullptr;
+    }
     return E_NOTIMPL;
 }
 
@@ -126,100 +139,114 @@ HRESULT AccessibleObject::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIAN
 }
 
 HRESULT AccessibleObject::get_accParent(IDispatch** parent) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accParent(parent);
+    }
     *parent = nullptr;
     return S_FALSE;
 }
 
 HRESULT AccessibleObject::get_accChildCount(LONG* count) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accChildCount(count);
+    }
     *count = 0;
     return S_OK;
 }
 
 HRESULT AccessibleObject::get_accChild(VARIANT child, IDispatch** object) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accChild(child, object);
+    }
     *object = nullptr;
     return E_INVALIDARG;
 }
 
 HRESULT AccessibleObject::get_accName(VARIANT child, BSTR* name) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accName(child, name);
+    }
     *name = nullptr;
     return S_FALSE;
 }
 
 HRESULT AccessibleObject::get_accValue(VARIANT child, BSTR* value) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accValue(child, value);
+    }
     *value = nullptr;
     return DISP_E_MEMBERNOTFOUND;
 }
 
 HRESULT AccessibleObject::get_accDescription(VARIANT child, BSTR* description) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accDescription(child, description);
+    }
     *description = nullptr;
     return S_FALSE;
 }
 
 HRESULT AccessibleObject::get_accRole(VARIANT child, VARIANT* role) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accRole(child, role);
+    }
     role->vt = VT_EMPTY;
     return E_INVALIDARG;
 }
 
 HRESULT AccessibleObject::get_accState(VARIANT child, VARIANT* state) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accState(child, state);
+    }
     state->vt = VT_EMPTY;
     return E_INVALIDARG;
 }
 
 HRESULT AccessibleObject::get_accHelp(VARIANT child, BSTR* help) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accHelp(child, help);
+    }
     *help = nullptr;
     return S_FALSE;
 }
 
 HRESULT AccessibleObject::get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accHelpTopic(file, child, topic);
+    }
     *file = nullptr;
     *topic = -1;
     return S_FALSE;
 }
 
 HRESULT AccessibleObject::get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accKeyboardShortcut(child, shortcut);
+    }
     *shortcut = nullptr;
     return S_FALSE;
 }
 
 HRESULT AccessibleObject::get_accFocus(VARIANT* child) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accFocus(child);
+    }
     child->vt = VT_EMPTY;
     return S_FALSE;
 }
 
 HRESULT AccessibleObject::get_accSelection(VARIANT* children) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accSelection(children);
+    }
     children->vt = VT_EMPTY;
     return S_FALSE;
 }
 
 HRESULT AccessibleObject::get_accDefaultAction(VARIANT child, BSTR* action) {
-    if (inner_)
+    if (inner_) {
         return inner_->get_accDefaultAction(child, action);
+    }
     *action = nullptr;
     return S_FALSE;
 }
@@ -230,21 +257,24 @@ HRESULT AccessibleObject::accSelect(LONG flags, VARIANT child) {
 
 HRESULT AccessibleObject::accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
                                       VARIANT child) {
-    if (inner_)
+    if (inner_) {
         return inner_->accLocation(left, top, width, height, child);
+    }
     return DISP_E_MEMBERNOTFOUND;
 }
 
 HRESULT AccessibleObject::accNavigate(LONG direction, VARIANT start, VARIANT* end) {
-    if (inner_)
+    if (inner_) {
         return inner_->accNavigate(direction, start, end);
+    }
     end->vt = VT_EMPTY;
     return DISP_E_MEMBERNOTFOUND;
 }
 
 HRESULT AccessibleObject::accHitTest(LONG x, LONG y, VARIANT* child) {
-    if (inner_)
+    if (inner_) {
         return inner_->accHitTest(x, y, child);
+    }
     child->vt = VT_EMPTY;
     return DISP_E_MEMBERNOTFOUND;
 }
@@ -279,8 +309,9 @@ HRESULT AccessibleObject::Number(LONG value, VARIANT* out) {
 std::wstring ReadableText(const std::wstring& text) {
     std::wstring readable;
     for (std::size_t i = 0; i < text.size() && text[i] != L'\t'; ++i) {
-        if (text[i] == L'&' && ++i == text.size())
+        if (text[i] == L'&' && ++i == text.size()) {
             break;
+        }
         readable += text[i];
     }
     return readable;
@@ -302,8 +333,9 @@ LRESULT HandOver(AccessibleObject* object, WPARAM wParam) {
 LRESULT AccessibleObjectResult(HWND control, WPARAM wParam) {
     IAccessible* system = nullptr;
     if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
-                                         reinterpret_cast<void**>(&system))))
+                                         reinterpret_cast<void**>(&system)))) {
         return 0;
+    }
     return HandOver(new ControlAccessible(control, system), wParam);
 }
 

@@ -22,29 +22,34 @@ unsigned Get32(const std::vector<std::uint8_t>& in, std::size_t at) {
 HICON IconOfSide(const std::vector<std::uint8_t>& file, int side) {
     constexpr std::size_t kHeader = 6;
     constexpr std::size_t kEntry = 16;
-    if (file.size() < kHeader)
+    if (file.size() < kHeader) {
         return nullptr;
+    }
     std::size_t count = Get16(file, 4);
-    if (file.size() < kHeader + kEntry * count)
+    if (file.size() < kHeader + kEntry * count) {
         return nullptr;
+    }
     std::size_t best = count;
     int bestDistance = 0;
     for (std::size_t i = 0; i < count; ++i) {
         int width = file[kHeader + kEntry * i];
-        if (width == 0)
+        if (width == 0) {
             width = 256;
+        }
         int distance = std::abs(width - side) * 2 - (width > side ? 1 : 0);
         if (best == count || distance < bestDistance) {
             best = i;
             bestDistance = distance;
         }
     }
-    if (best == count)
+    if (best == count) {
         return nullptr;
+    }
     std::size_t size = Get32(file, kHeader + kEntry * best + 8);
     std::size_t offset = Get32(file, kHeader + kEntry * best + 12);
-    if (offset > file.size() || size > file.size() - offset)
+    if (offset > file.size() || size > file.size() - offset) {
         return nullptr;
+    }
     auto* bits = const_cast<PBYTE>(file.data() + offset);
     return CreateIconFromResourceEx(bits, static_cast<DWORD>(size), TRUE, 0x00030000, side, side,
                                     LR_DEFAULTCOLOR);
@@ -53,10 +58,12 @@ HICON IconOfSide(const std::vector<std::uint8_t>& file, int side) {
 } // namespace
 
 Win32ApplicationPeer::~Win32ApplicationPeer() {
-    if (large_)
+    if (large_) {
         DestroyIcon(large_);
-    if (small_)
+    }
+    if (small_) {
         DestroyIcon(small_);
+    }
 }
 
 String Win32ApplicationPeer::ExeName() const {
@@ -75,10 +82,12 @@ void Win32ApplicationPeer::SetIcon(const std::vector<std::uint8_t>& iconFile) {
     HICON small = IconOfSide(iconFile, GetSystemMetrics(SM_CXSMICON));
     // Every window without an icon of its own shows the module's.
     Win32FormPeer::SetApplicationIcon(large, small);
-    if (large_)
+    if (large_) {
         DestroyIcon(large_);
-    if (small_)
+    }
+    if (small_) {
         DestroyIcon(small_);
+    }
     large_ = large;
     small_ = small;
 }
@@ -95,8 +104,9 @@ void Win32ApplicationPeer::Run() {
         // Keys for a form's controls go through the dialog manager: Tab and the arrows move the
         // focus, Enter presses the focused button.
         HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-        if (root && Win32FormPeer::IsForm(root) && IsDialogMessageW(root, &message))
+        if (root && Win32FormPeer::IsForm(root) && IsDialogMessageW(root, &message)) {
             continue;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -18,8 +18,9 @@ constexpr UINT_PTR kPeerSubclass = 1;
 } // namespace
 
 Win32WindowPeer::Win32WindowPeer(HWND window) : window_(window) {
-    if (!window_)
+    if (!window_) {
         throw EOutOfResources("Cannot create a window");
+    }
     SetPropW(window_, kPeerProperty, this);
 }
 
@@ -27,15 +28,18 @@ Win32WindowPeer::~Win32WindowPeer() {
     // A control inside a group box went with the group box's window already.
     if (IsWindow(window_) && GetPropW(window_, kPeerProperty) == this) {
         // Its tool tip, if any, goes with it; the tool tip window stays with the form.
-        if (!hint_.empty() && (GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD))
+        if (!hint_.empty() && (GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD)) {
             SetToolTip(window_, std::wstring());
+        }
         RemovePropW(window_, kPeerProperty);
         DestroyWindow(window_);
     }
-    if (font_)
+    if (font_) {
         DeleteObject(font_);
-    if (ownsBrush_)
+    }
+    if (ownsBrush_) {
         DeleteObject(brush_);
+    }
 }
 
 Win32WindowPeer* Win32WindowPeer::FromHandle(HWND window) {
@@ -60,8 +64,9 @@ bool Win32WindowPeer::ChildMessage(UINT message, WPARAM wParam, LPARAM lParam, L
         return false;
     case WM_NOTIFY: {
         const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
-        if (header.code != static_cast<UINT>(NM_CUSTOMDRAW))
+        if (header.code != static_cast<UINT>(NM_CUSTOMDRAW)) {
             return false;
+        }
         if (Win32WindowPeer* peer = FromHandle(header.hwndFrom)) {
             result = peer->CustomDraw(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam));
             return true;
@@ -93,8 +98,9 @@ bool Win32WindowPeer::TakesInput() const {
 
 void Win32WindowPeer::ApplyHint(const String& hint) {
     hint_ = ToWide(hint);
-    if (GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD)
+    if (GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD) {
         SetToolTip(window_, hint_);
+    }
 }
 
 void Win32WindowPeer::Subclass() {
@@ -117,10 +123,12 @@ LRESULT CALLBACK Win32WindowPeer::SubclassProc(HWND window, UINT message, WPARAM
                                                LPARAM lParam, UINT_PTR, DWORD_PTR) {
     LRESULT result = 0;
     Win32WindowPeer* peer = FromHandle(window);
-    if (peer && peer->Intercept(message, wParam, lParam, result))
+    if (peer && peer->Intercept(message, wParam, lParam, result)) {
         return result;
-    if (message == WM_NCDESTROY)
+    }
+    if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(window, &Win32WindowPeer::SubclassProc, kPeerSubclass);
+    }
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
@@ -156,15 +164,17 @@ void Win32WindowPeer::ApplyFont(const TFont& font) {
     font_ = created.handle;
     overstrike_ = created.overstrike;
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    if (previous)
+    if (previous) {
         DeleteObject(previous);
+    }
     textColor_ = ToColorRef(font.Color);
     InvalidateRect(window_, nullptr, TRUE);
 }
 
 void Win32WindowPeer::ApplyColor(TColor color) {
-    if (ownsBrush_)
+    if (ownsBrush_) {
         DeleteObject(brush_);
+    }
     ownsBrush_ = !IsSystemColor(color);
     brush_ = ownsBrush_ ? CreateSolidBrush(ToColorRef(color))
                         : GetSysColorBrush(SystemColorIndex(color));
@@ -187,10 +197,11 @@ void SetWindowCaption(HWND window, const String& text) {
 
 void FocusControl(HWND control) {
     HWND root = GetAncestor(control, GA_ROOT);
-    if (root && root != control)
+    if (root && root != control) {
         SendMessageW(root, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
-    else
+    } else {
         SetFocus(control);
+    }
 }
 
 } // namespace vcl::win32

@@ -3,8 +3,9 @@
 namespace vcl::win32 {
 
 std::wstring ToWide(const String& text) {
-    if (text.empty())
+    if (text.empty()) {
         return {};
+    }
     int length =
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
@@ -14,8 +15,9 @@ std::wstring ToWide(const String& text) {
 }
 
 String FromWide(const std::wstring& text) {
-    if (text.empty())
+    if (text.empty()) {
         return {};
+    }
     int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
                                      nullptr, 0, nullptr, nullptr);
     String narrow(static_cast<std::size_t>(length), '\0');
@@ -25,8 +27,9 @@ String FromWide(const std::wstring& text) {
 }
 
 COLORREF ToColorRef(TColor color) {
-    if (IsSystemColor(color))
+    if (IsSystemColor(color)) {
         return GetSysColor(SystemColorIndex(color));
+    }
     return static_cast<COLORREF>(color & 0xFFFFFF);
 }
 

@@ -14,8 +14,9 @@ int ScreenDpi() {
     static const int dpi = [] {
         HDC screen = GetDC(nullptr);
         int pixels = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-        if (screen)
+        if (screen) {
             ReleaseDC(nullptr, screen);
+        }
         return pixels > 0 ? pixels : kDesignDpi;
     }();
     return dpi;

@@ -68,8 +68,9 @@ struct StrikeSearch {
 
 int CALLBACK MatchStrike(const LOGFONTW*, const TEXTMETRICW* metrics, DWORD type, LPARAM data) {
     auto* search = reinterpret_cast<StrikeSearch*>(data);
-    if (type & RASTER_FONTTYPE)
+    if (type & RASTER_FONTTYPE) {
         search->found = search->found || StrikeHas(*metrics, search->height);
+    }
     return TRUE;
 }
 
@@ -78,8 +79,9 @@ int CALLBACK MatchStrike(const LOGFONTW*, const TEXTMETRICW* metrics, DWORD type
 // smaller strike while it reports the enlarged metrics. Height 0 asks for the face's default.
 bool BitmapFaceLacksHeight(const LOGFONTW& logical) {
     RealisedFont realised(logical);
-    if (logical.lfHeight == 0 || !realised.Bitmap())
+    if (logical.lfHeight == 0 || !realised.Bitmap()) {
         return false;
+    }
     LOGFONTW strikes{};
     strikes.lfCharSet = realised.Metrics().tmCharSet;
     SetFace(strikes, realised.Face());
@@ -100,8 +102,9 @@ unsigned StemWidth(const std::wstring& face, LONG weight) {
     GLYPHMETRICS glyph{};
     const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
     if (GetGlyphOutlineW(realised.Dc(), L'l', GGO_METRICS, &glyph, 0, nullptr, &identity) ==
-        GDI_ERROR)
+        GDI_ERROR) {
         return 0;
+    }
     return glyph.gmBlackBoxX;
 }
 
@@ -110,8 +113,9 @@ unsigned StemWidth(const std::wstring& face, LONG weight) {
 bool HasHeavierBold(const std::wstring& face) {
     static std::map<std::wstring, bool> known;
     auto found = known.find(face);
-    if (found != known.end())
+    if (found != known.end()) {
         return found->second;
+    }
     unsigned regular = StemWidth(face, FW_NORMAL);
     unsigned bold = StemWidth(face, FW_BOLD);
     return known[face] = regular == 0 || bold * 5 >= regular * 6;
@@ -135,13 +139,15 @@ ControlFont CreateControlFont(const TFont& font) {
     logical.lfQuality = DEFAULT_QUALITY;
     logical.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
     SetFace(logical, ToWide(font.Name));
-    if (BitmapFaceLacksHeight(logical))
+    if (BitmapFaceLacksHeight(logical)) {
         SetFace(logical, kScalableFace);
+    }
     ControlFont result;
     if (logical.lfWeight >= FW_BOLD) {
         RealisedFont realised(logical);
-        if (!realised.Bitmap() && !HasHeavierBold(realised.Face()))
+        if (!realised.Bitmap() && !HasHeavierBold(realised.Face())) {
             result.overstrike = PixelToScreen();
+        }
     }
     result.handle = CreateFontIndirectW(&logical);
     return result;

@@ -19,8 +19,9 @@ std::set<HWND> forms;
 
 ATOM RegisterFormClass() {
     static ATOM atom = 0;
-    if (atom)
+    if (atom) {
         return atom;
+    }
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = DefDlgProcW; // replaced per window once its peer exists
@@ -30,8 +31,9 @@ ATOM RegisterFormClass() {
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.lpszClassName = kFormClass;
     atom = RegisterClassExW(&windowClass);
-    if (!atom)
+    if (!atom) {
         throw EOutOfResources("Cannot register the form window class");
+    }
     return atom;
 }
 
@@ -41,17 +43,20 @@ bool IsLink(HWND window) {
 }
 
 void ApplyIcons(HWND window) {
-    if (largeIcon)
+    if (largeIcon) {
         SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon));
-    if (smallIcon)
+    }
+    if (smallIcon) {
         SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    }
 }
 
 BOOL CALLBACK OutOfTabOrder(HWND child, LPARAM) {
     // Links keep their place after the controls in tab order.
     LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-    if (!IsLink(child))
+    if (!IsLink(child)) {
         style &= ~WS_TABSTOP;
+    }
     SetWindowLongPtrW(child, GWL_STYLE, style | WS_GROUP);
     return TRUE;
 }
@@ -76,10 +81,12 @@ Win32FormPeer::Win32FormPeer(TCustomForm& form)
 Win32FormPeer::~Win32FormPeer() {
     forms.erase(Handle());
     // The menu bar goes with the window; its items' peers must not touch it afterwards.
-    if (menuBar_)
+    if (menuBar_) {
         ::SetMenu(Handle(), nullptr);
-    if (menuBar_)
+    }
+    if (menuBar_) {
         DestroyMenu(menuBar_);
+    }
 }
 
 bool Win32FormPeer::IsForm(HWND window) {
@@ -89,23 +96,26 @@ bool Win32FormPeer::IsForm(HWND window) {
 void Win32FormPeer::SetApplicationIcon(HICON large, HICON small) {
     largeIcon = large;
     smallIcon = small;
-    for (HWND window : forms)
+    for (HWND window : forms) {
         ApplyIcons(window);
+    }
 }
 
 LRESULT CALLBACK Win32FormPeer::WindowProc(HWND window, UINT message, WPARAM wParam,
                                            LPARAM lParam) {
     auto* peer = dynamic_cast<Win32FormPeer*>(FromHandle(window));
-    if (!peer)
+    if (!peer) {
         return DefDlgProcW(window, message, wParam, lParam);
+    }
     return peer->Receive(message, wParam, lParam);
 }
 
 LRESULT Win32FormPeer::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND window = Handle();
     LRESULT result = 0;
-    if (ChildMessage(message, wParam, lParam, result))
+    if (ChildMessage(message, wParam, lParam, result)) {
         return result;
+    }
     switch (message) {
     case WM_COMMAND:
         // A menu command: no control, notification code 0. Enter and Escape with no button to
@@ -127,8 +137,9 @@ LRESULT Win32FormPeer::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
         // The close command of the title bar, the system menu, Alt+F4 and the taskbar. The
         // default procedure drops it for a disabled window, which can get it only from outside
         // its own input: the taskbar's Close, which ends the program while About is open.
-        if ((wParam & 0xFFF0) != SC_CLOSE)
+        if ((wParam & 0xFFF0) != SC_CLOSE) {
             break;
+        }
         [[fallthrough]];
     case WM_CLOSE:
         // The form decides: the main form ends the application, others hide.
@@ -147,15 +158,18 @@ LRESULT Win32FormPeer::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
         // the focus elsewhere it presses nothing.
         HWND focus = GetFocus();
         if (focus && IsChild(window, focus) &&
-            (dynamic_cast<Win32ButtonPeer*>(FromHandle(focus)) || IsLink(focus)))
+            (dynamic_cast<Win32ButtonPeer*>(FromHandle(focus)) || IsLink(focus))) {
             return MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID);
+        }
         return 0;
     }
     case WM_GETOBJECT:
         // The menu bar for assistive technology, where the system has no object for it.
-        if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_MENU && menuBar_)
-            if (LRESULT object = MenuObjectResult(window, menuBar_, wParam))
+        if (static_cast<LONG>(static_cast<DWORD>(lParam)) == OBJID_MENU && menuBar_) {
+            if (LRESULT object = MenuObjectResult(window, menuBar_, wParam)) {
                 return object;
+            }
+        }
         break;
     case WM_SYSCOLORCHANGE:
         // A new colour scheme: a form that shows a system colour takes the new one.
@@ -170,17 +184,20 @@ LRESULT Win32FormPeer::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT Win32FormPeer::KeepFocus(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND window = Handle();
     auto remember = [this, window](HWND focus) {
-        if (focus && IsChild(window, focus))
+        if (focus && IsChild(window, focus)) {
             lastFocus_ = focus;
+        }
     };
     // The control with the focus when the window is minimised or left.
     if ((message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) ||
-        (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE))
+        (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE)) {
         remember(GetFocus());
+    }
     LRESULT result = DefDlgProcW(window, message, wParam, lParam);
-    if (message == WM_NEXTDLGCTL)
+    if (message == WM_NEXTDLGCTL) {
         // A control asked for while the window is minimised gets the focus on its restore.
         remember(lParam && IsIconic(window) ? reinterpret_cast<HWND>(wParam) : GetFocus());
+    }
     // Restored or activated, the window gives the focus back to its control, as a dialog does
     // once it has one: a window started minimised has none yet, and Space and Enter would do
     // nothing.
@@ -192,8 +209,9 @@ LRESULT Win32FormPeer::KeepFocus(UINT message, WPARAM wParam, LPARAM lParam) {
                               IsWindowVisible(lastFocus_)
                           ? lastFocus_
                           : GetNextDlgTabItem(window, nullptr, FALSE);
-        if (target)
+        if (target) {
             FocusControl(target);
+        }
     }
     return result;
 }
@@ -248,8 +266,9 @@ void Win32FormPeer::ApplyClientSize() {
     // A menu bar that wraps onto a second line takes more than AdjustWindowRectEx counts.
     RECT client;
     GetClientRect(window, &client);
-    if (client.bottom != clientHeight || client.right != clientWidth)
+    if (client.bottom != clientHeight || client.right != clientWidth) {
         resize(width + clientWidth - client.right, height + clientHeight - client.bottom);
+    }
 }
 
 void Win32FormPeer::SetBorder(bool sizeable, bool minimize, bool maximize, bool systemMenu) {
@@ -274,12 +293,14 @@ void Win32FormPeer::SetMenu(TMainMenu* menu) {
     menuBar_ = nullptr;
     if (menu) {
         menuBar_ = CreateMenu();
-        for (TMenuItem* item : menu->Items().Items())
+        for (TMenuItem* item : menu->Items().Items()) {
             Win32MenuItemPeer::Build(*item, menuBar_, Handle());
+        }
     }
     ::SetMenu(Handle(), menuBar_);
-    if (previous)
+    if (previous) {
         DestroyMenu(previous);
+    }
     ApplyClientSize();
 }
 
@@ -295,11 +316,12 @@ void Win32FormPeer::SetTabOrder(const std::vector<backend::ControlPeer*>& order)
         HWND parent = GetParent(child);
         HWND after = HWND_TOP;
         bool first = true;
-        for (HWND previous : last)
+        for (HWND previous : last) {
             if (GetParent(previous) == parent) {
                 after = previous;
                 first = false;
             }
+        }
         LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE) | WS_TABSTOP;
         SetWindowLongPtrW(child, GWL_STYLE, first ? style | WS_GROUP : style & ~WS_GROUP);
         SetWindowPos(child, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -324,8 +346,9 @@ void Win32FormPeer::Show(TWindowState state) {
 
 void Win32FormPeer::Activate() {
     // A minimised window waits for the user to restore it.
-    if (IsIconic(Handle()))
+    if (IsIconic(Handle())) {
         return;
+    }
     BringWindowToTop(Handle());
     SetForegroundWindow(Handle());
 }

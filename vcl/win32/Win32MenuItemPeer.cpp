@@ -14,8 +14,9 @@ std::map<UINT, Win32MenuItemPeer*> items;
 UINT NextId() {
     // Command identifiers share WM_COMMAND with the dialog manager's IDOK and IDCANCEL.
     static UINT next = 0x1000;
-    while (items.count(next) || next < 0x1000)
+    while (items.count(next) || next < 0x1000) {
         next = next >= 0xFFFF ? 0x1000 : next + 1;
+    }
     return next++;
 }
 
@@ -31,10 +32,11 @@ Win32MenuItemPeer::~Win32MenuItemPeer() {
     items.erase(id_);
     // The item is gone: so is its command (or its popup menu, with the commands in it).
     if (IsMenu(menu_)) {
-        if (inMenu_)
+        if (inMenu_) {
             DeleteMenu(menu_, id_, MF_BYCOMMAND);
-        else if (submenu_)
+        } else if (submenu_) {
             DestroyMenu(submenu_);
+        }
         Refresh();
     }
 }
@@ -44,8 +46,9 @@ void Win32MenuItemPeer::Build(TMenuItem& item, HMENU menu, HWND window) {
     HMENU submenu = nullptr;
     if (!item.Items().empty()) {
         submenu = CreatePopupMenu();
-        for (TMenuItem* sub : item.Items())
+        for (TMenuItem* sub : item.Items()) {
             Build(*sub, submenu, window);
+        }
     }
     std::wstring caption = ToWide(item.Caption);
     MENUITEMINFOW info{};
@@ -60,8 +63,9 @@ void Win32MenuItemPeer::Build(TMenuItem& item, HMENU menu, HWND window) {
 
 void Win32MenuItemPeer::Command(UINT id) {
     auto found = items.find(id);
-    if (found != items.end())
+    if (found != items.end()) {
         NativeEvents::MenuCommand(found->second->item_);
+    }
 }
 
 bool Win32MenuItemPeer::IsCheckable(UINT id) {
@@ -75,27 +79,31 @@ void Win32MenuItemPeer::SetCaption(const String& text) {
     info.cbSize = sizeof(info);
     info.fMask = MIIM_STRING;
     info.dwTypeData = caption.data();
-    if (inMenu_)
+    if (inMenu_) {
         SetMenuItemInfoW(menu_, id_, FALSE, &info);
+    }
     Refresh();
 }
 
 void Win32MenuItemPeer::SetChecked(bool checked) {
     checked_ = checked;
-    if (inMenu_)
+    if (inMenu_) {
         CheckMenuItem(menu_, id_, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    }
 }
 
 void Win32MenuItemPeer::SetEnabled(bool enabled) {
     enabled_ = enabled;
-    if (inMenu_)
+    if (inMenu_) {
         EnableMenuItem(menu_, id_, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    }
     Refresh();
 }
 
 void Win32MenuItemPeer::SetVisible(bool visible) {
-    if (visible == inMenu_)
+    if (visible == inMenu_) {
         return;
+    }
     if (visible) {
         Insert();
     } else {
@@ -108,14 +116,17 @@ void Win32MenuItemPeer::SetVisible(bool visible) {
 
 void Win32MenuItemPeer::Insert() {
     UINT position = 0;
-    if (TMenuItem* parent = item_.ParentItem())
+    if (TMenuItem* parent = item_.ParentItem()) {
         for (TMenuItem* sibling : parent->Items()) {
-            if (sibling == &item_)
+            if (sibling == &item_) {
                 break;
+            }
             auto* peer = static_cast<Win32MenuItemPeer*>(sibling->Peer());
-            if (peer && peer->inMenu_)
+            if (peer && peer->inMenu_) {
                 ++position;
+            }
         }
+    }
     std::wstring caption = ToWide(item_.Caption);
     MENUITEMINFOW info{};
     info.cbSize = sizeof(info);
@@ -129,8 +140,9 @@ void Win32MenuItemPeer::Insert() {
 }
 
 void Win32MenuItemPeer::Refresh() const {
-    if (IsWindow(window_) && GetMenu(window_) == menu_)
+    if (IsWindow(window_) && GetMenu(window_) == menu_) {
         DrawMenuBar(window_);
+    }
 }
 
 } // namespace vcl::win32

@@ -37,13 +37,15 @@ constexpr UINT_PTR kStaticSubclass = 1;
 
 LRESULT CALLBACK StaticTextProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR) {
-    if (message != WM_PAINT)
+    if (message != WM_PAINT) {
         return DefSubclassProc(window, message, wParam, lParam);
+    }
     Win32WindowPeer* peer = Win32WindowPeer::FromHandle(window);
     // A disabled text is drawn grey and embossed: it keeps its one strike.
     int overstrike = peer && IsWindowEnabled(window) ? peer->Overstrike() : 0;
-    if (overstrike <= 0)
+    if (overstrike <= 0) {
         return DefSubclassProc(window, message, wParam, lParam);
+    }
     // The control paints into the DC it is handed, as for WM_PRINTCLIENT; the second strikes
     // go where it painted, clipped alike.
     PAINTSTRUCT paint{};
@@ -54,21 +56,25 @@ LRESULT CALLBACK StaticTextProc(HWND window, UINT message, WPARAM wParam, LPARAM
                  reinterpret_cast<LPARAM>(window));
     // A left-aligned static text without word wrap, as the label peers make them.
     UINT format = DT_LEFT | DT_EXPANDTABS;
-    if (GetWindowLongPtrW(window, GWL_STYLE) & SS_NOPREFIX)
+    if (GetWindowLongPtrW(window, GWL_STYLE) & SS_NOPREFIX) {
         format |= DT_NOPREFIX;
+    }
     StrikeAgain(window, dc, format, overstrike);
-    if (!wParam)
+    if (!wParam) {
         EndPaint(window, &paint);
+    }
     return 0;
 }
 
 } // namespace
 
 LRESULT OverstrikeButtonCaption(const NMCUSTOMDRAW& draw, int overstrike) {
-    if (overstrike <= 0 || (draw.uItemState & CDIS_DISABLED))
+    if (overstrike <= 0 || (draw.uItemState & CDIS_DISABLED)) {
         return CDRF_DODEFAULT;
-    if (draw.dwDrawStage == CDDS_PREPAINT)
+    }
+    if (draw.dwDrawStage == CDDS_PREPAINT) {
         return CDRF_NOTIFYPOSTPAINT;
+    }
     if (draw.dwDrawStage == CDDS_POSTPAINT) {
         // A push button centres its one-line caption in its client area.
         COLORREF colour = SetTextColor(draw.hdc, GetSysColor(COLOR_BTNTEXT));

@@ -30,8 +30,9 @@ std::wstring WindowText(HWND window) {
 // Empty, so that the system's name stands, where no label names the control.
 std::wstring NameWithLabel(HWND control) {
     std::wstring label = Win32LabelPeer::NameOf(control);
-    if (label.empty())
+    if (label.empty()) {
         return label;
+    }
     std::wstring own = ReadableText(WindowText(control));
     return own.empty() ? label : own + L", " + label;
 }
@@ -52,9 +53,10 @@ void OrderLinks(HWND parent) {
     std::stable_sort(links.begin(), links.end(), [](const auto& a, const auto& b) {
         return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
     });
-    for (const auto& link : links)
+    for (const auto& link : links) {
         SetWindowPos(link.second, HWND_BOTTOM, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
 }
 
 bool NoModifiers() {
@@ -70,8 +72,9 @@ Win32ButtonPeer::Win32ButtonPeer(TButton& button, HWND parent)
 }
 
 void Win32ButtonPeer::Command(WORD code) {
-    if (code == BN_CLICKED)
+    if (code == BN_CLICKED) {
         NativeEvents::ButtonClick(button_);
+    }
 }
 
 LRESULT Win32ButtonPeer::CustomDraw(const NMCUSTOMDRAW& draw) {
@@ -99,8 +102,9 @@ Win32LabelPeer::Win32LabelPeer(TLabel& label, HWND parent)
 }
 
 void Win32LabelPeer::Command(WORD code) {
-    if (code == STN_CLICKED)
+    if (code == STN_CLICKED) {
         NativeEvents::LabelClick(label_);
+    }
 }
 
 void Win32LabelPeer::SetFocusControl(backend::ControlPeer* control) {
@@ -170,8 +174,9 @@ bool Win32LabelPeer::DoDefaultAction() {
 }
 
 bool Win32LabelPeer::Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    if (!link_)
+    if (!link_) {
         return Win32WindowPeer::Intercept(message, wParam, lParam, result);
+    }
     switch (message) {
     case WM_KEYDOWN:
         // Space presses a focused link once, however long it is held.
@@ -190,8 +195,9 @@ bool Win32LabelPeer::Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return true;
     case WM_PAINT:
         result = CallSystem(message, wParam, lParam);
-        if (GetFocus() == Handle())
+        if (GetFocus() == Handle()) {
             DrawFocus();
+        }
         return true;
     default:
         return Win32WindowPeer::Intercept(message, wParam, lParam, result);
@@ -200,8 +206,9 @@ bool Win32LabelPeer::Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 void Win32LabelPeer::DrawFocus() const {
     // Hidden where the desktop shows focus cues only once the keyboard is used.
-    if (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)
+    if (SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) {
         return;
+    }
     RECT client;
     GetClientRect(Handle(), &client);
     HDC dc = GetDC(Handle());
@@ -220,9 +227,10 @@ void Win32CheckBoxPeer::SetChecked(bool checked) {
 
 void Win32CheckBoxPeer::Command(WORD code) {
     // The box has flipped its mark itself: report the state it shows now.
-    if (code == BN_CLICKED)
+    if (code == BN_CLICKED) {
         NativeEvents::CheckBoxToggle(box_,
                                      SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED);
+    }
 }
 
 AccessibleFacts Win32CheckBoxPeer::Accessible() const {
@@ -257,8 +265,9 @@ AccessibleFacts Win32GroupBoxPeer::Accessible() const {
 }
 
 bool Win32GroupBoxPeer::Intercept(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    if (ChildMessage(message, wParam, lParam, result))
+    if (ChildMessage(message, wParam, lParam, result)) {
         return true;
+    }
     // The form clips its children, so the inside of the box is the box's to fill, in its colour.
     if (message == WM_ERASEBKGND) {
         RECT client;

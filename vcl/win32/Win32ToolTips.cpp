@@ -29,15 +29,17 @@ BOOL CALLBACK FindToolTip(HWND window, LPARAM lParam) {
 HWND ToolTipOf(HWND owner, bool create) {
     Search search{owner, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), &FindToolTip, reinterpret_cast<LPARAM>(&search));
-    if (search.found || !create)
+    if (search.found || !create) {
         return search.found;
+    }
     HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner,
                                nullptr, GetModuleHandleW(nullptr), nullptr);
     // A tip stays while the mouse rests on its control (as long as the platform lets it, about
     // half a minute), not the default few seconds, so that there is time to read it.
-    if (tip)
+    if (tip) {
         SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(kLongestDelay, 0));
+    }
     return tip;
 }
 
@@ -45,8 +47,9 @@ HWND ToolTipOf(HWND owner, bool create) {
 
 void SetToolTip(HWND control, const std::wstring& text) {
     HWND tip = ToolTipOf(GetAncestor(control, GA_ROOT), !text.empty());
-    if (!tip)
+    if (!tip) {
         return;
+    }
     // The control is the tool: the tool tip watches its mouse messages itself (TTF_SUBCLASS).
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof(tool);
@@ -54,8 +57,9 @@ void SetToolTip(HWND control, const std::wstring& text) {
     tool.hwnd = GetParent(control);
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    if (text.empty())
+    if (text.empty()) {
         return;
+    }
     std::wstring copy = text; // the tool tip keeps its own copy
     tool.lpszText = copy.data();
     SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));

@@ -137,6 +137,9 @@ class PipeWireServer(SoundServer):
     # Logged (at info level, for pw.node only) when a node has not finished its cycle by the
     # next one, or a client woke too late for one: that cycle's audio is lost.
     XRUN_MARKS = (b"client too slow!", b"client missed")
+    # pipewire-pulse logs (at info level, for mod.protocol-pulse) the underflow it sends a
+    # client whose playback stream ran dry while not draining, with the client's name.
+    UNDERRUN_LINE = rb"[^\n]*\]: UNDERFLOW channel:[^\n]*"
 
     def __init__(self, rate=SINK_RATE, channels=2):
         super().__init__("tonella_pipewire_", rate, channels)
@@ -172,7 +175,7 @@ class PipeWireServer(SoundServer):
                            "XDG_DATA_HOME": os.path.join(self.root, "home"),
                            "PIPEWIRE_CONFIG_DIR": self.pipewire_config,
                            "PIPEWIRE_LOG_SYSTEMD": "false",
-                           "PIPEWIRE_DEBUG": "2,pw.node:3"}
+                           "PIPEWIRE_DEBUG": "2,pw.node:3,mod.protocol-pulse:3"}
 
     def _launch(self, deadline):
         env = dict(self.client_env, **self.server_env)

@@ -13,6 +13,9 @@ class PulseServer(SoundServer):
     NAME = "pulseaudio"
     # XRUN_MARKS stays empty: the null sink renders all the time that has passed from what the
     # streams have buffered, so a server the machine stalls plays late but drops nothing.
+    # Logged at debug level, with the stream's media name, the first time a playback stream is
+    # found dry; "Implicit drain of" when its client had asked for a drain.
+    UNDERRUN_LINE = rb"[^\n]*(?:Implicit|Actual) underrun of '[^'\n]*'"
 
     def __init__(self, rate=SINK_RATE, channels=2):
         super().__init__("tonella_pulse_", rate, channels)
@@ -37,7 +40,7 @@ class PulseServer(SoundServer):
         # like a per-user daemon.
         self._spawn(["pulseaudio", "--daemonize=no", "--system=false", "-n", "-F", self.script,
                      "--exit-idle-time=-1", "--use-pid-file=no", "--disallow-exit=yes",
-                     "--log-target=stderr"],
+                     "--log-target=stderr", "--log-level=debug"],
                     # A bus address that leads nowhere: with $DISPLAY set, no bus would make
                     # it autolaunch a dbus-daemon outside the server's process group.
                     dict(self.client_env,

@@ -3,6 +3,7 @@ holds every process of the server, readiness through pactl, freezing, killing, a
 the null sink's monitor."""
 import glob
 import os
+import re
 import shutil
 import signal
 import socket
@@ -89,6 +90,10 @@ class SoundServer:
     # What the server logs each time part of its graph missed a cycle; None for a server
     # that cannot miss one.
     XRUN_MARKS = ()
+    # A line the server logs when a playback stream runs dry while its client has not asked
+    # for it to drain: the client wrote too little, too late. A stream that runs dry after a
+    # drain request has simply played all it was given, and the server logs that otherwise.
+    UNDERRUN_LINE = None
 
     def __init__(self, prefix, rate=SINK_RATE, channels=2):
         self.rate = rate
@@ -248,6 +253,61 @@ class SoundServer:
         with open(self.log_path, "rb") as log:
             text = log.read()
         return sum(text.count(mark) for mark in self.XRUN_MARKS)
+
+    def underruns(self):
+        """The server's log lines so far that report a playback stream running dry with no
+        drain asked for, oldest first."""
+        with open(self.log_path, "rb") as log:
+            text = log.read()
+        return [line.decode(errors="replace").strip()
+                for line in re.findall(self.UNDERRUN_LINE, text)]
+
+    def underrun_report(self, since):
+        """None if no playback stream has run dry with no drain asked for since the server
+        had made `since` such reports (a count of underruns()); else what says so, with the
+        server's own lines."""
+        underruns = self.underruns()[since:]
+        if not underruns:
+            return None
+        return (f"the program's stream ran dry {len(underruns)} times while it played (an "
+                "underrun: the program did not feed it in time); the server reported:\n"
+                + "\n".join(underruns[:5]))
+
+    def reset(self, modules):
+        """Puts a server shared by several tests back as a fresh one stands: every process
+        running (started again if one has ended), only the given modules loaded, the null
+        sink running, the default, at full volume and not muted, and no stream of an earlier
+        test's client left. Returns the modules loaded now."""
+        if not self.processes or any(p.poll() is not None for p in self.processes):
+            self.kill()
+            self.start()
+            return self.modules()
+        for index in sorted(set(self.modules()) - set(modules), reverse=True):
+            self.pactl("unload-module", index)
+        for command in (("suspend-sink", SINK, "0"), ("set-default-sink", SINK),
+                        ("set-sink-volume", SINK, "100%"), ("set-sink-mute", SINK, "0")):
+            done = self.pactl(*command)
+            if done.returncode != 0:
+                raise AssertionError(f"pactl {' '.join(command)}: {done.stderr}")
+        deadline = time.monotonic() + START_SECONDS
+        while self.streams():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"streams of an earlier test stay: {self.streams()}")
+            time.sleep(0.02)
+        return self.modules()
+
+    def modules(self):
+        """The indices of the modules loaded now."""
+        listed = self.pactl("list", "short", "modules")
+        if listed.returncode != 0:
+            raise AssertionError(f"pactl list modules: {listed.stderr}")
+        return [line.split()[0] for line in listed.stdout.splitlines() if line.strip()]
+
+    def streams(self):
+        """The playback and recording streams the server has, as pactl lists them."""
+        return [line for kind in ("sink-inputs", "source-outputs")
+                for line in self.pactl("list", "short", kind).stdout.splitlines()
+                if line.strip()]
 
     def log_tail(self, chars=3000):
         with open(self.log_path, "rb") as log:

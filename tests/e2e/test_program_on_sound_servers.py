@@ -3,7 +3,7 @@ with pipewire-pulse and wireplumber, each with a 48 kHz null sink recorded by pa
 server resamples the clips as a desktop does. Each button must sound its own string at its
 pitch, repeat play must keep its rule, and a frozen server must not freeze the window.
 
-usage: test_program_on_sound_servers.py pulseaudio|pipewire PROGRAM CLIP1.wav ... CLIP6.wav
+usage: test_program_on_sound_servers.py pulseaudio|pipewire PROGRAM CLIP1.wav ... CLIP6.wav [CLASS ...]
 """
 import os
 import sys
@@ -44,23 +44,45 @@ def clip_onsets(recording, clip):
 
 
 class ProgramOnServer(unittest.TestCase):
+    # The tests of a class share one desktop, each program on it closed at the test's end, and
+    # one server, put back as it was before each (see SoundServer.reset); a class whose tests
+    # freeze, kill or restart the server gets a fresh one for each test instead.
+    FRESH_SERVER = False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop().__enter__()
+        cls.addClassCleanup(cls.desktop.__exit__, None, None, None)
+        cls.shared = None
+        if not cls.FRESH_SERVER:
+            cls.shared = SERVER().__enter__()
+            cls.addClassCleanup(cls.shared.__exit__, None, None, None)
+            cls.server_modules = cls.shared.modules()
+
     def setUp(self):
         self.work = tempfile.TemporaryDirectory(prefix="program_on_server_")
         self.addCleanup(self.work.cleanup)
-        self.server = SERVER().__enter__()
-        self.addCleanup(self.server.__exit__, None, None, None)
-        self.desktop = Desktop().__enter__()
-        self.addCleanup(self.desktop.__exit__, None, None, None)
+        if self.shared is None:
+            self.server = SERVER().__enter__()
+            self.addCleanup(self.server.__exit__, None, None, None)
+        else:
+            self.server = self.shared
+            type(self).server_modules = self.server.reset(self.server_modules)
 
     def unless_the_server_drops_audio(self, attempt, check):
-        """Plays and records with attempt(), then checks what it returns with check(). A
-        failed check is tried again, twice at most, when the server reported meanwhile that
-        it missed a cycle of its graph (PipeWire on a busy machine whose virtual processors
-        stall its real-time threads): the audio lost then is the server's loss, not the
-        program's."""
+        """Plays and records with attempt(), then checks what it returns with check(). The
+        program's stream must not have run dry meanwhile but at a clip's end, where it drains:
+        a report of an underrun of it fails at once, as the program's fault. A failed check
+        is tried again, twice at most, when the server reported meanwhile that it missed a
+        cycle of its graph (PipeWire on a busy machine whose virtual processors stall its
+        real-time threads): the audio lost then is the server's loss, not the program's."""
         for tries in range(3):
             missed = self.server.xruns()
+            underruns = len(self.server.underruns())
             result = attempt()
+            report = self.server.underrun_report(underruns)
+            if report is not None:
+                self.fail(report)
             try:
                 return check(result)
             except AssertionError:
@@ -97,6 +119,8 @@ class ProgramOnServer(unittest.TestCase):
         # that apart on a busy machine (the benchmark times the menu precisely).
         self.assertLess(max(delays), limit)
 
+
+class ProgramPlays(ProgramOnServer):
     def test_each_button_sounds_its_string_at_its_pitch(self):
         def press_each():
             window = self.start_program()
@@ -167,6 +191,10 @@ class ProgramOnServer(unittest.TestCase):
             self.assertEqual(np.max(np.abs(recording[d_end + SINK_RATE // 10:]), initial=0.0), 0.0)
 
         self.unless_the_server_drops_audio(repeat, check)
+
+
+class ProgramThroughServerTrouble(ProgramOnServer):
+    FRESH_SERVER = True
 
     def test_a_repeating_string_comes_back_by_itself_after_server_trouble(self):
         window = self.start_program()

@@ -3,7 +3,7 @@ with pipewire-pulse and wireplumber. The server's null sink runs at the clips' o
 one channel, so what reaches it can be compared with the independent decoder's output sample
 for sample, to within one 16-bit step.
 
-usage: server_playback.py pulseaudio|pipewire DRIVER CLIP1.wav ... CLIP6.wav
+usage: server_playback.py pulseaudio|pipewire DRIVER CLIP1.wav ... CLIP6.wav [CLASS ...]
 """
 import json
 import os
@@ -130,11 +130,28 @@ def preload_list(program, library):
 
 
 class ServerTest(unittest.TestCase):
+    # The tests of a class share one server, put back as it was before each (see
+    # SoundServer.reset); a class whose tests freeze, kill or restart it gets a fresh one for
+    # each test instead.
+    FRESH_SERVER = False
+
+    @classmethod
+    def setUpClass(cls):
+        cls.shared = None
+        if not cls.FRESH_SERVER:
+            cls.shared = SERVER(rate=RATE, channels=1).__enter__()
+            cls.addClassCleanup(cls.shared.__exit__, None, None, None)
+            cls.server_modules = cls.shared.modules()
+
     def setUp(self):
         self.work = tempfile.TemporaryDirectory(prefix="server_playback_")
         self.addCleanup(self.work.cleanup)
-        self.server = SERVER(rate=RATE, channels=1).__enter__()
-        self.addCleanup(self.server.__exit__, None, None, None)
+        if self.shared is None:
+            self.server = SERVER(rate=RATE, channels=1).__enter__()
+            self.addCleanup(self.server.__exit__, None, None, None)
+        else:
+            self.server = self.shared
+            type(self).server_modules = self.server.reset(self.server_modules)
         self.recorder = None
 
     def driver(self):
@@ -161,17 +178,31 @@ class ServerTest(unittest.TestCase):
     def wait_until_clip_ended(self, clip):
         time.sleep(len(CLIPS[clip]) / RATE + 0.3)
 
+    def assert_fed_in_time(self, underruns_before):
+        """The program's stream never ran dry while it had more to play. The program writes
+        each clip whole before it lets the stream go, and asks for a drain with it, so the
+        server may find the stream dry only at a clip's end, draining; a report of it found
+        dry with no drain asked for is the program's own underrun, whatever else the server
+        missed meanwhile. The program's stream is the only one that plays here."""
+        report = self.server.underrun_report(underruns_before)
+        if report is not None:
+            self.fail(report)
+
     def unless_the_server_drops_audio(self, attempt, check):
         """Plays and records with attempt(), then checks what it returns with
         check(result, dropouts), where dropouts is how many cycles the server reported it
         missed meanwhile: PipeWire does that on a machine whose virtual processors stall its
         real-time threads, and each missed cycle may turn a run of the audio into silence.
-        A check that fails all the same is tried again, twice at most, when cycles were
-        missed: a lost run can fall where no check can tell it from a fault (on a cut)."""
+        An underrun of the program's own stream fails at once. A check that fails all the
+        same is tried again, twice at most, when cycles were missed and the program's stream
+        did not run dry: a lost run can fall where no check can tell it from a fault (on a
+        cut)."""
         for tries in range(3):
             missed = self.server.xruns()
+            underruns = len(self.server.underruns())
             result = attempt()
             dropouts = self.server.xruns() - missed
+            self.assert_fed_in_time(underruns)
             try:
                 return check(result, dropouts)
             except AssertionError as failure:
@@ -464,31 +495,21 @@ class Mixer(ServerTest):
         self.assertNotIn("no sound", err, "nothing said while the server answers")
 
 
-class ServerTrouble(ServerTest):
+class TroubleTest(ServerTest):
+    # Each test freezes, kills or restarts its server.
+    FRESH_SERVER = True
     # A start never waits for the server: it returns within this even when the server is
     # frozen (a wait for it would last 30 s, libpulse's time-out).
     CALL_LIMIT_US = 500_000
+
+
+class LongFreeze(TroubleTest):
     # The most that may be heard of a start made while the server was frozen (its clip lasts
     # over a second).
     MOST_OF_A_STALE_START = 0.25
     # Longer than libpulse waits for an answer (30 s): a start that outlives the questions asked
     # about it is no longer watched by them.
     FREEZE = 35.0
-
-    def test_a_frozen_server_holds_up_no_start_and_the_first_start_after_its_restart_sounds(self):
-        self.server.freeze()
-        driver = self.driver()
-        time.sleep(0.5)
-        for n in (1, 2):
-            start = driver.press(n)
-            self.assertLess(start["call_us"], self.CALL_LIMIT_US, "the call returned at once")
-            self.assertEqual(start["result"], 0, "nothing could be played")
-        self.server.kill()
-        self.server.start()
-        path = self.record()
-        driver.press(3)
-        self.wait_until_clip_ended(3)
-        self.assert_sounded(self.recording(path), 3)
 
     def test_a_start_made_while_the_server_is_frozen_does_not_sound_when_it_goes_on(self):
         # A note that comes seconds after its press is worse than none: the start is dropped.
@@ -529,6 +550,28 @@ class ServerTrouble(ServerTest):
         self.assertLess(heard, self.MOST_OF_A_STALE_START,
                         "the start made while the server was frozen sounded when it went on")
 
+    def suspend_sink(self, suspend):
+        done = self.server.pactl("suspend-sink", SINK, "1" if suspend else "0")
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+
+class ServerTrouble(TroubleTest):
+
+    def test_a_frozen_server_holds_up_no_start_and_the_first_start_after_its_restart_sounds(self):
+        self.server.freeze()
+        driver = self.driver()
+        time.sleep(0.5)
+        for n in (1, 2):
+            start = driver.press(n)
+            self.assertLess(start["call_us"], self.CALL_LIMIT_US, "the call returned at once")
+            self.assertEqual(start["result"], 0, "nothing could be played")
+        self.server.kill()
+        self.server.start()
+        path = self.record()
+        driver.press(3)
+        self.wait_until_clip_ended(3)
+        self.assert_sounded(self.recording(path), 3)
+
     def test_with_no_server_at_start_the_first_start_after_one_came_sounds(self):
         # With the server the only output, the service has none left once it found no server;
         # a press looks for one again.
@@ -545,10 +588,6 @@ class ServerTrouble(ServerTest):
         _, err = driver.close()
         said = [line for line in err.splitlines() if "no sound" in line]
         self.assertEqual(len(said), 1, f"the silent press is said, once: {err!r}")
-
-    def suspend_sink(self, suspend):
-        done = self.server.pactl("suspend-sink", SINK, "1" if suspend else "0")
-        self.assertEqual(done.returncode, 0, done.stderr)
 
     def test_the_first_start_after_the_server_came_back_sounds(self):
         driver = self.driver()

@@ -2,6 +2,7 @@
 D-Bus session bus) whose only sink is a null sink, driven by its own timer, and a recorder of
 that sink's monitor. Clients reach it through the PulseAudio protocol, like PulseServer."""
 import os
+import re
 
 from sound_server import SINK, SINK_RATE, SoundServer, wait_for_unix_socket
 
@@ -138,8 +139,12 @@ class PipeWireServer(SoundServer):
     # next one, or a client woke too late for one: that cycle's audio is lost.
     XRUN_MARKS = (b"client too slow!", b"client missed")
     # pipewire-pulse logs (at info level, for mod.protocol-pulse) the underflow it sends a
-    # client whose playback stream ran dry while not draining, with the client's name.
+    # client whose playback stream ran dry while not draining, and what the client asks of the
+    # stream, each with the client's name and the stream's channel.
     UNDERRUN_LINE = rb"[^\n]*\]: UNDERFLOW channel:[^\n]*"
+    STREAM_EVENT = re.compile(
+        rb"\[([^\]\n]*)\](?:: (UNDERFLOW) channel:(\d+)| (drained) channel:(\d+)"
+        rb"| DRAIN tag:\d+ channel:(\d+)| CORK_PLAYBACK_STREAM tag:\d+ channel:(\d+))")
 
     def __init__(self, rate=SINK_RATE, channels=2):
         super().__init__("tonella_pipewire_", rate, channels)
@@ -176,6 +181,32 @@ class PipeWireServer(SoundServer):
                            "PIPEWIRE_CONFIG_DIR": self.pipewire_config,
                            "PIPEWIRE_LOG_SYSTEMD": "false",
                            "PIPEWIRE_DEBUG": "2,pw.node:3,mod.protocol-pulse:3"}
+
+    def underruns(self):
+        """As for any server, but for an underflow right after the stream's drain was answered:
+        pipewire-pulse keeps a drained stream running until its client corks it, and a client
+        held up for a cycle then hears of an underflow although it had nothing more to play."""
+        with open(self.log_path, "rb") as log:
+            text = log.read()
+        drained = set()
+        underruns = []
+        for event in self.STREAM_EVENT.finditer(text):
+            client, kind = event.group(1), event.group(2) or event.group(4)
+            channel = next(group for group in event.groups()[2:] if group and group.isdigit())
+            stream = (client, channel)
+            if kind == b"drained":
+                drained.add(stream)
+            elif kind == b"UNDERFLOW":
+                if stream not in drained:
+                    line_start = text.rfind(b"\n", 0, event.start()) + 1
+                    line_end = text.find(b"\n", event.end())
+                    underruns.append(text[line_start:line_end if line_end >= 0 else None]
+                                     .decode(errors="replace").strip())
+            else:
+                # A drain asked for, or the stream corked or let go: what comes next is
+                # another clip's.
+                drained.discard(stream)
+        return underruns
 
     def _launch(self, deadline):
         env = dict(self.client_env, **self.server_env)

@@ -2,7 +2,8 @@
 pipewire-pulse and WirePlumber. Each must carry a tone played with pacat to its null sink's
 monitor whole and at its pitch, reach only the clients given its env, hang while frozen and
 answer again once thawed, and leave no process behind when killed, and start again after.
-PipeWire must also report the cycles it misses, since a stalled machine makes it drop audio.
+PipeWire must also report the cycles it misses, since a stalled machine makes it drop audio,
+and each server's log must tell a playback stream that ran dry from one that drained.
 
 usage: test_sound_servers.py
 """
@@ -247,6 +248,68 @@ class SoundServers(unittest.TestCase):
                     pids = group_members(pgid)
                 # Leaving the block kills it too.
                 self.assert_all_gone(runtime_dir, pids, pgid)
+
+
+# Lines as each server logs them (pulseaudio at debug level, pipewire-pulse at info level).
+PULSE_LINES = {
+    "drain": "D: [null-sink] protocol-native.c: Implicit drain of 'Note'",
+    "drain acknowledged": "D: [null-sink] protocol-native.c: Drain acknowledged of 'Note'",
+    "underrun": "D: [null-sink] protocol-native.c: Implicit underrun of 'Note'",
+    "actual underrun": "D: [null-sink] protocol-native.c: Actual underrun of 'Note'",
+    "end of underrun": "D: [null-sink] protocol-native.c: Requesting rewind due to end of "
+                       "underrun.",
+}
+PIPEWIRE_LINES = {
+    "uncork": "[I][1.0] mod.protocol-pulse | [  pulse-server.c: 2695 do_cork_stream()] "
+              "[Tonella] CORK_PLAYBACK_STREAM tag:4 channel:{channel} cork:no",
+    "cork": "[I][1.0] mod.protocol-pulse | [  pulse-server.c: 2695 do_cork_stream()] "
+            "[Tonella] CORK_PLAYBACK_STREAM tag:7 channel:{channel} cork:yes",
+    "drain": "[I][1.0] mod.protocol-pulse | [  pulse-server.c: 3457 do_drain_stream()] "
+             "[Tonella] DRAIN tag:5 channel:{channel}",
+    "drained": "[I][1.0] mod.protocol-pulse | [  pulse-server.c: 1536 stream_drained()] "
+               "[Tonella] drained channel:{channel} tag:5",
+    "underflow": "[I][1.0] mod.protocol-pulse | [        stream.c:  234 "
+                 "stream_send_underflow()] [Tonella]: UNDERFLOW channel:{channel} offset:26112",
+}
+
+
+class UnderrunReports(unittest.TestCase):
+    """Which of a server's log lines report a playback stream that ran dry while it had not
+    been asked to drain: the program's underrun, as the sound tests judge it."""
+
+    def underruns(self, server_class, lines, events):
+        server = server_class()
+        self.addCleanup(server.work.cleanup)
+        with open(server.log_path, "w") as log:
+            for event in events:
+                name, _, channel = event.partition("@")
+                log.write(lines[name].format(channel=channel or "0") + "\n")
+        return server.underruns()
+
+    def test_a_stream_found_dry_is_an_underrun_unless_it_was_draining(self):
+        cases = [
+            (PulseServer, PULSE_LINES, ["end of underrun", "drain", "drain acknowledged"], 0),
+            (PulseServer, PULSE_LINES, ["end of underrun", "underrun", "end of underrun",
+                                        "drain", "drain acknowledged"], 1),
+            (PulseServer, PULSE_LINES, ["actual underrun"], 1),
+            (PipeWireServer, PIPEWIRE_LINES, ["uncork", "drain", "drained", "cork"], 0),
+            # Drained, and still running until its client corks it.
+            (PipeWireServer, PIPEWIRE_LINES, ["uncork", "drain", "drained", "underflow",
+                                              "cork"], 0),
+            (PipeWireServer, PIPEWIRE_LINES, ["uncork", "underflow", "drain", "drained"], 1),
+            # The next clip's stream runs dry before its drain is asked for.
+            (PipeWireServer, PIPEWIRE_LINES, ["uncork", "drain", "drained", "cork", "uncork",
+                                              "underflow"], 1),
+            # Another stream's drain excuses nothing.
+            (PipeWireServer, PIPEWIRE_LINES, ["uncork@1", "drain@1", "drained@1",
+                                              "uncork@2", "underflow@2"], 1),
+        ]
+        for server_class, lines, events, expected in cases:
+            with self.subTest(server=server_class.NAME, events=events):
+                found = self.underruns(server_class, lines, events)
+                self.assertEqual(len(found), expected, found)
+                for line in found:
+                    self.assertRegex(line, "underrun of|UNDERFLOW")
 
 
 if __name__ == "__main__":

@@ -91,7 +91,8 @@ class ProgramOnServer(unittest.TestCase):
                 print("\n  the server missed a cycle: once more", end="")
 
     def start_program(self):
-        window = MainWindow(self.desktop, PROGRAM, self.server.env)
+        # The desktop is shared: the window is looked for among this program's own.
+        window = MainWindow(self.desktop, PROGRAM, self.server.env, by_process=True)
         self.addCleanup(window.close)
         return window
 

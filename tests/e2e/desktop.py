@@ -2,14 +2,26 @@
 helpers to start the program on it and drive it with xdotool. Xvfb, the window manager and the
 program run in one process group of their own, die with the test, and are ended with it."""
 import os
+import select
 import subprocess
 import tempfile
 import time
+
+from Xlib import X, Xatom
+from Xlib import display as xdisplay
+from Xlib.error import XError
 
 from child_processes import ProcessGroup, die_with_parent, start_xvfb
 
 START_SECONDS = 15
 PROBE_NAME = "tonella_wm_probe"
+# How long a window, a menu or a reply may take to come on the busiest machine the tests run
+# on; only a broken program or window manager reaches it.
+SHOW_SECONDS = 60
+
+
+class WindowNotShown(AssertionError):
+    pass
 
 
 class Desktop:
@@ -18,6 +30,7 @@ class Desktop:
 
     def __enter__(self):
         self.group = ProcessGroup()
+        self.x = None
         # The processes running on this desktop; a test that ends one itself takes it out.
         self.processes = self.group.processes
         try:
@@ -84,6 +97,9 @@ class Desktop:
             self.processes.remove(probe)
 
     def __exit__(self, *exc):
+        if self.x is not None:
+            self.x.close()
+            self.x = None
         # The program first, then the window manager, then the X server; whatever does not
         # end at once goes with the group.
         self.group.end()
@@ -101,21 +117,198 @@ class Desktop:
         args = [program] if isinstance(program, (str, os.PathLike)) else list(program)
         return self._spawn(args, env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
 
-    def wait_window(self, title, timeout=15, pid=None):
-        """The shown window of that title (of that process, where two may bear it)."""
-        # xdotool matches any one of its conditions unless told to match them all.
-        of_process = ["--all", "--pid", str(pid)] if pid is not None else []
-        out = self.run("xdotool", "search", "--sync", "--onlyvisible", *of_process,
-                       "--name", title).stdout.split()
-        window = out[0]
-        # The window manager maps and focuses it a moment later.
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            active = self.run("xdotool", "getactivewindow", check=False).stdout.strip()
-            if active == window:
-                break
-            time.sleep(0.05)
+    def xlib(self):
+        """This desktop's own connection for reading windows and waiting for their events."""
+        if self.x is None:
+            self.x = xdisplay.Display(self.display)
+            self.root = self.x.screen().root
+            # Maps and unmaps of top-level windows, menus among them; Qt sends its replies to
+            # pings to the root for StructureNotify.
+            self.root.change_attributes(
+                event_mask=X.SubstructureNotifyMask | X.StructureNotifyMask)
+            self.x.sync()
+        return self.x
+
+    def _atom(self, name):
+        return self.xlib().intern_atom(name)
+
+    def _events(self, timeout):
+        """The events that come within `timeout` seconds, at least one if any comes."""
+        x = self.xlib()
+        if not x.pending_events():
+            select.select([x.fileno()], [], [], max(timeout, 0))
+        events = []
+        while x.pending_events():
+            events.append(x.next_event())
+        return events
+
+    def drain_events(self):
+        self.xlib().sync()
+        return self._events(0)
+
+    def _property(self, window, name, kind):
+        value = window.get_full_property(self._atom(name), kind)
+        return list(value.value) if value else None
+
+    def managed_window(self, title, pid=None):
+        """The window titled `title` that the window manager manages (lists), or None; with
+        `pid`, only one of that process (by its _NET_WM_PID), where two may bear the title."""
+        x = self.xlib()
+        utf8 = self._atom("UTF8_STRING")
+        for wid in self._property(self.root, "_NET_CLIENT_LIST", Xatom.WINDOW) or []:
+            window = x.create_resource_object("window", wid)
+            try:
+                name = (window.get_full_property(self._atom("_NET_WM_NAME"), utf8)
+                        or window.get_full_property(Xatom.WM_NAME, X.AnyPropertyType))
+                owner = self._property(window, "_NET_WM_PID", Xatom.CARDINAL)
+            except XError:
+                continue
+            if (name and bytes(name.value).decode(errors="replace") == title
+                    and (pid is None or owner == [pid])):
+                return str(wid)
+        return None
+
+    def wait_unmanaged(self, window, timeout=SHOW_SECONDS):
+        """Waits until the window manager has let the window go (closed, or its program
+        ended)."""
+        deadline = time.monotonic() + timeout
+        while int(window, 0) in (self._property(self.root, "_NET_CLIENT_LIST", Xatom.WINDOW)
+                                 or []):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"window {window} still managed after {timeout} s")
+            self._events(0.05)
+
+    def placement(self, window):
+        """Where the window and its frame stand, read with the X server held so that the window
+        manager cannot move either between the reads: {"client": (x, y, width, height),
+        "frame": (left, top, right, bottom), "extents": [left, right, top, bottom]}, or None
+        while the window is not framed yet: not shown in the normal state, without frame
+        extents, or its frame not mapped, or not where the extents put it."""
+        x = self.xlib()
+        client = x.create_resource_object("window", int(window, 0))
+        x.grab_server()
+        try:
+            if client.get_attributes().map_state != X.IsViewable:
+                return None
+            state = client.get_wm_state()
+            extents = self._property(client, "_NET_FRAME_EXTENTS", Xatom.CARDINAL)
+            if state is None or state.state != 1 or not extents or len(extents) != 4:
+                return None
+            # The frame is the window manager's top-level window that holds the client.
+            frame = client
+            while True:
+                parent = frame.query_tree().parent
+                if parent.id == self.root.id:
+                    break
+                frame = parent
+            if frame.id == client.id or frame.get_attributes().map_state != X.IsViewable:
+                return None
+            inside = client.get_geometry()
+            at = self.root.translate_coords(client, 0, 0)
+            outer = frame.get_geometry()
+        except XError:
+            return None
+        finally:
+            x.ungrab_server()
+            x.sync()
+        fl, fr, ft, fb = extents
+        frame_box = (outer.x, outer.y, outer.x + outer.width + 2 * outer.border_width,
+                     outer.y + outer.height + 2 * outer.border_width)
+        if frame_box != (at.x - fl, at.y - ft, at.x + inside.width + fr,
+                         at.y + inside.height + fb):
+            return None
+        return {"client": (at.x, at.y, inside.width, inside.height), "frame": frame_box,
+                "extents": extents}
+
+    def wait_placed(self, window, condition=lambda placement: True, what="placed",
+                    timeout=SHOW_SECONDS):
+        """The window's placement once the window manager has framed it, the placement meets
+        `condition`, and a second read after the X server has delivered every event of the
+        first finds it unchanged."""
+        deadline = time.monotonic() + timeout
+        while True:
+            first = self.placement(window)
+            if first is not None and condition(first):
+                self.drain_events()
+                if self.placement(window) == first:
+                    return first
+            if time.monotonic() > deadline:
+                raise WindowNotShown(f"window {window} not {what} within {timeout} s; "
+                                     f"last seen {first}")
+            time.sleep(0.02)
+
+    def active_window(self):
+        windows = self._property(self.root, "_NET_ACTIVE_WINDOW", Xatom.WINDOW)
+        return str(windows[0]) if windows else None
+
+    def wait_window(self, title, timeout=SHOW_SECONDS, pid=None):
+        """The id of the window titled `title` (of process `pid` if given) once the window
+        manager has framed it where it stays, and has made it the active window if it does
+        within `timeout`."""
+        deadline = time.monotonic() + timeout
+        window = None
+        while window is None:
+            window = self.managed_window(title, pid)
+            if window is None:
+                if time.monotonic() > deadline:
+                    raise WindowNotShown(f"no window {title!r} within {timeout} s")
+                self._events(0.05)
+        self.wait_placed(window, timeout=max(deadline - time.monotonic(), 1))
+        while self.active_window() != window and time.monotonic() < deadline:
+            self._events(0.05)
         return window
+
+    def wait_menu(self, timeout=SHOW_SECONDS):
+        """Waits for a menu to open after its click or key has been sent: a window that passes
+        by the window manager (override-redirect) mapped on the root. Returns its place on the
+        screen (x, y, width, height). Call drain_events() before the click."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for event in self._events(deadline - time.monotonic()):
+                if event.type == X.MapNotify and event.override:
+                    place = event.window.get_geometry()
+                    return place.x, place.y, place.width, place.height
+            if time.monotonic() > deadline:
+                raise WindowNotShown(f"no menu opened within {timeout} s")
+
+    def settle(self, window, timeout=SHOW_SECONDS):
+        """Returns once the program owning `window` has handled every event sent to it before,
+        and the window manager every request sent to it meanwhile: a ping the program answers
+        (_NET_WM_PING), then a frame-extents request the window manager answers on a window
+        of our own."""
+        x = self.xlib()
+        deadline = time.monotonic() + timeout
+        self.drain_events()
+        ping = self._atom("_NET_WM_PING")
+        stamp = int(time.monotonic() * 1000) & 0xFFFFFFFF
+        target = x.create_resource_object("window", int(window, 0))
+        from Xlib.protocol import event as xevent
+        target.send_event(xevent.ClientMessage(
+            window=target, client_type=self._atom("WM_PROTOCOLS"),
+            data=(32, [ping, stamp, target.id, 0, 0])), event_mask=0)
+        self._wait_event(lambda e: e.type == X.ClientMessage and e.client_type ==
+                         self._atom("WM_PROTOCOLS") and e.data[1][0] == ping and
+                         e.data[1][1] == stamp, "the program's answer to a ping", deadline)
+        probe = self.root.create_window(0, 0, 1, 1, 0, X.CopyFromParent,
+                                        event_mask=X.PropertyChangeMask)
+        try:
+            self.root.send_event(xevent.ClientMessage(
+                window=probe, client_type=self._atom("_NET_REQUEST_FRAME_EXTENTS"),
+                data=(32, [0, 0, 0, 0, 0])),
+                event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+            extents = self._atom("_NET_FRAME_EXTENTS")
+            self._wait_event(lambda e: e.type == X.PropertyNotify and e.atom == extents and
+                             e.window.id == probe.id, "the window manager's answer", deadline)
+        finally:
+            probe.destroy()
+            x.sync()
+
+    def _wait_event(self, matches, what, deadline):
+        while True:
+            if any(matches(event) for event in self._events(deadline - time.monotonic())):
+                return
+            if time.monotonic() > deadline:
+                raise WindowNotShown(f"no {what} by the deadline")
 
     def geometry(self, window):
         """The window's inside (without the frame) on the screen: x, y, width, height."""
@@ -127,6 +320,10 @@ class Desktop:
                 values[key.strip()] = value.strip()
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
+
+    def frame(self, window):
+        """The frame's outer edges on the screen once placed: left, top, right, bottom."""
+        return self.wait_placed(window)["frame"]
 
     def frame_extents(self, window):
         """The frame's left, right, top and bottom widths."""

@@ -7,6 +7,7 @@ import subprocess
 import time
 
 from child_processes import die_with_parent
+from desktop import WindowNotShown
 
 TITLE = "Тонелла для гитары версия 1.0b"
 ABOUT_TITLE = "О программе"
@@ -104,7 +105,7 @@ class MainWindow:
         try:
             self.window = desktop.wait_window(
                 title, pid=self.process.pid if by_process else None)
-        except subprocess.TimeoutExpired:
+        except WindowNotShown:
             code = self.process.poll()
             raise AssertionError(
                 f"the window never appeared; the program {'runs' if code is None else f'ended with {code}'}"

@@ -8,10 +8,10 @@ import sys
 import time
 import unittest
 
-from Xlib import Xatom
+from Xlib import Xatom, Xutil
 from Xlib import display as xdisplay
 
-from desktop import Desktop
+from desktop import SHOW_SECONDS, Desktop
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"))
 import icon_picture  # noqa: E402
@@ -23,24 +23,40 @@ QUIET_AUDIO = {"SDL_AUDIODRIVER": "dummy"}
 
 
 class MainWindowOnADesktop(unittest.TestCase):
+    # One desktop for all the tests; each starts the program on it and ends it.
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop().__enter__()
+        cls.addClassCleanup(cls.desktop.__exit__, None, None, None)
+
     def setUp(self):
-        self.desktop = Desktop().__enter__()
         self.program = self.desktop.start(PROGRAM, QUIET_AUDIO)
+        self.addCleanup(self.end)
         self.window = self.desktop.wait_window(TITLE)
 
-    def tearDown(self):
+    def end(self):
         if self.program.poll() is None:
             self.program.kill()
             self.program.wait()
-        self.desktop.__exit__(None, None, None)
+        self.desktop.processes.remove(self.program)
         self.desktop.stderr.close()
+        # The next test starts on a desktop the window manager has tidied.
+        if getattr(self, "window", None):
+            self.desktop.wait_unmanaged(self.window)
 
     def assert_ends_cleanly(self):
         try:
-            code = self.program.wait(timeout=5)
+            code = self.program.wait(timeout=SHOW_SECONDS)
         except subprocess.TimeoutExpired:
             self.fail("the program did not end")
         self.assertEqual(code, 0)
+
+    def open_menu(self):
+        """Clicks the first menu, "Программа", and waits until it shows."""
+        x, y, _, _ = self.desktop.wait_placed(self.window)["client"]
+        self.desktop.drain_events()
+        self.desktop.run("xdotool", "mousemove", str(x + 25), str(y + 10), "click", "1")
+        self.desktop.wait_menu()
 
     def test_window_manager_sees_a_fixed_window_without_maximise(self):
         hints = self.desktop.run("xprop", "-id", self.window, "WM_NORMAL_HINTS", "WM_CLASS").stdout
@@ -57,18 +73,16 @@ class MainWindowOnADesktop(unittest.TestCase):
         self.assertNotIn("_NET_WM_ACTION_MAXIMIZE_HORZ", actions)
         self.assertIn("_NET_WM_ACTION_MINIMIZE", actions)
         self.assertIn("_NET_WM_ACTION_CLOSE", actions)
-        x, y, w, h = self.desktop.geometry(self.window)
+        placement = self.desktop.wait_placed(self.window)
+        _, _, w, h = placement["client"]
         self.assertEqual(w, 493)
         self.assertGreater(h, 142)  # the menu bar sits above the client area
         # The frame's top-left corner stands at the designed position.
-        left, _, top, _ = self.desktop.frame_extents(self.window)
-        self.assertEqual((x - left, y - top), (238, 163))
+        self.assertEqual(placement["frame"][:2], (238, 163))
 
     def test_exit_command_by_mouse_ends_with_code_0(self):
-        x, y, _, _ = self.desktop.geometry(self.window)
         # "Программа" is the first menu; the last item of it is "Выход".
-        self.desktop.run("xdotool", "mousemove", str(x + 25), str(y + 10), "click", "1")
-        time.sleep(0.4)
+        self.open_menu()
         self.desktop.run("xdotool", "key", "Up", "Return")
         self.assert_ends_cleanly()
 
@@ -81,9 +95,7 @@ class MainWindowOnADesktop(unittest.TestCase):
         self.assert_ends_cleanly()
 
     def open_about(self):
-        x, y, _, _ = self.desktop.geometry(self.window)
-        self.desktop.run("xdotool", "mousemove", str(x + 25), str(y + 10), "click", "1")
-        time.sleep(0.4)
+        self.open_menu()
         self.desktop.run("xdotool", "key", "Down", "Return")
         return self.desktop.wait_window("О программе")
 
@@ -127,16 +139,14 @@ class MainWindowOnADesktop(unittest.TestCase):
         return found.stdout.split()
 
     def test_enter_closes_the_about_window_at_once(self):
-        self.open_about()
+        about = self.open_about()
         self.assertNotEqual(self.visible("О программе"), [])
         self.desktop.run("xdotool", "key", "Return")  # the About window is active, its button focused
-        time.sleep(0.5)
+        self.desktop.wait_unmanaged(about)
         self.assertEqual(self.visible("О программе"), [])
         self.assertIsNone(self.program.poll())
         # The main window is back: its menu opens again and "Выход" ends the program.
-        x, y, _, _ = self.desktop.geometry(self.window)
-        self.desktop.run("xdotool", "mousemove", str(x + 25), str(y + 10), "click", "1")
-        time.sleep(0.4)
+        self.open_menu()
         self.desktop.run("xdotool", "key", "Up", "Return")
         self.assert_ends_cleanly()
 
@@ -147,7 +157,15 @@ class MainWindowOnADesktop(unittest.TestCase):
 
     def test_program_keeps_running_while_the_window_is_minimised(self):
         self.desktop.run("xdotool", "windowminimize", self.window)
-        time.sleep(0.5)
+        connection = xdisplay.Display(self.desktop.display)
+        self.addCleanup(connection.close)
+        window = connection.create_resource_object("window", int(self.window, 0))
+        deadline = time.monotonic() + SHOW_SECONDS
+        while getattr(window.get_wm_state(), "state", None) != Xutil.IconicState:
+            self.assertLess(time.monotonic(), deadline, "the window never minimised")
+            time.sleep(0.02)
+        # The program has handled its minimising, and runs.
+        self.desktop.settle(self.window)
         self.assertIsNone(self.program.poll())
         self.desktop.run("wmctrl", "-i", "-c", self.window)
         self.assert_ends_cleanly()

@@ -15,11 +15,25 @@ import unittest
 from Xlib import X, Xatom, Xutil
 from Xlib import display as xdisplay
 
-from desktop import Desktop
+from desktop import SHOW_SECONDS, Desktop
 from main_window import ABOUT_TITLE, CLICK, CLIENT_HEIGHT, TITLE, button_centre
 
 PROGRAM = sys.argv.pop(1)
 QUIET_AUDIO = {"SDL_AUDIODRIVER": "dummy"}
+# One desktop of each screen size for all the tests: each test starts the program on it
+# and ends it, and waits until the window manager has let its windows go.
+DESKTOPS = {}
+
+
+def desktop_of_size(size):
+    if size not in DESKTOPS:
+        DESKTOPS[size] = Desktop(*size).__enter__()
+    return DESKTOPS[size]
+
+
+def tearDownModule():
+    while DESKTOPS:
+        DESKTOPS.popitem()[1].__exit__(None, None, None)
 
 
 class X11:
@@ -60,10 +74,10 @@ class X11:
 
 class OwnedWindowTest(unittest.TestCase):
     def start(self, size=(1024, 768), extra_env=None, end_with_test=True):
-        self.desktop = Desktop(*size).__enter__()
+        self.desktop = desktop_of_size(size)
+        self.program = self.desktop.start(PROGRAM, dict(QUIET_AUDIO, **(extra_env or {})))
         if end_with_test:
             self.addCleanup(self.end)
-        self.program = self.desktop.start(PROGRAM, dict(QUIET_AUDIO, **(extra_env or {})))
         self.main = self.desktop.wait_window(TITLE)
         self.x11 = X11(self.desktop)
 
@@ -74,8 +88,11 @@ class OwnedWindowTest(unittest.TestCase):
         if self.program.poll() is None:
             self.program.kill()
             self.program.wait()
-        self.desktop.__exit__(None, None, None)
+        self.desktop.processes.remove(self.program)
         self.desktop.stderr.close()
+        if getattr(self, "main", None):
+            self.desktop.wait_unmanaged(self.main)
+            self.main = None
 
     def key(self, *keys):
         self.desktop.run("xdotool", "key", "--delay", "100", *keys)
@@ -83,12 +100,13 @@ class OwnedWindowTest(unittest.TestCase):
     def open_about(self):
         """By the keyboard: F10 selects the menu bar, Enter opens "Программа", Enter
         chooses its first command."""
+        self.desktop.drain_events()
         self.key("F10", "Return")
-        time.sleep(0.3)
+        self.desktop.wait_menu()
         self.key("Return")
         return self.desktop.wait_window(ABOUT_TITLE)
 
-    def wait_until(self, what, condition, timeout=5):
+    def wait_until(self, what, condition, timeout=SHOW_SECONDS):
         deadline = time.monotonic() + timeout
         while not condition():
             if time.monotonic() > deadline:
@@ -98,6 +116,17 @@ class OwnedWindowTest(unittest.TestCase):
     def active(self):
         windows = self.x11.root_windows("_NET_ACTIVE_WINDOW")
         return windows[0] if windows else None
+
+    def assert_about_active_above(self, about_id, main_id):
+        """About active and above the main window once the program and the window manager
+        have handled what came before, and still so after a further round with both."""
+        def above():
+            stacking = self.x11.root_windows("_NET_CLIENT_LIST_STACKING")
+            return stacking.index(about_id) > stacking.index(main_id)
+        self.wait_until("About active", lambda: self.active() == about_id)
+        self.desktop.settle(self.main)
+        self.assertEqual(self.active(), about_id)
+        self.assertTrue(above(), "About below the main window")
 
 
 class AboutBelongsToTheMainWindow(OwnedWindowTest):
@@ -119,13 +148,11 @@ class AboutBelongsToTheMainWindow(OwnedWindowTest):
                   and self.x11.transient_for(hex(w)) is None]
         self.assertEqual(listed, [main_id])
         # A click on the main window's title leaves About above it, and active.
-        x, y, width, _ = self.desktop.geometry(self.main)
-        _, _, top, _ = self.desktop.frame_extents(self.main)
+        placement = self.desktop.wait_placed(self.main)
+        x, y, width, _ = placement["client"]
+        _, _, top, _ = placement["extents"]
         self.desktop.run("xdotool", "mousemove", str(x + width - 60), str(y - top // 2), "click", "1")
-        time.sleep(0.5)
-        stacking = self.x11.root_windows("_NET_CLIENT_LIST_STACKING")
-        self.assertGreater(stacking.index(about_id), stacking.index(main_id))
-        self.assertEqual(self.active(), about_id)
+        self.assert_about_active_above(about_id, main_id)
         # Closed, About hands the input back to the main window; the close request of the
         # main window (close box, taskbar Close) still ends the program.
         self.key("Return")
@@ -152,24 +179,43 @@ class AboutBelongsToTheMainWindow(OwnedWindowTest):
         return subprocess.run(["import", "-window", window, "ppm:-"], env=self.desktop.env,
                               capture_output=True, check=True, timeout=30).stdout
 
+    def settled_pixels(self, window):
+        """The window's picture once the program has handled every event before and two
+        captures with a round between them agree: it has drawn what they asked for."""
+        deadline = time.monotonic() + SHOW_SECONDS
+        self.desktop.settle(window)
+        picture = self.client_pixels(window)
+        while True:
+            self.desktop.settle(window)
+            again = self.client_pixels(window)
+            if again == picture:
+                return picture
+            self.assertLess(time.monotonic(), deadline, "the window never stopped changing")
+            picture = again
+
+    def end_other(self, other):
+        other.kill()
+        other.wait()
+        self.desktop.processes.remove(other)
+
     def test_the_disabled_main_window_looks_as_it_did(self):
         # Another window active first, so that the main window is drawn inactive both times.
-        self.desktop._spawn(["xmessage", "-name", "tonella_other", "-geometry", "+0+600", "other"],
-                            env=self.desktop.env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-        found = self.desktop.run("xdotool", "search", "--sync", "--onlyvisible", "--classname",
-                                 "tonella_other").stdout.split()[0]
+        other = self.desktop._spawn(["xmessage", "-title", "tonella_other", "-geometry",
+                                     "+0+600", "other"], env=self.desktop.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.end_other, other)
+        found = self.desktop.wait_window("tonella_other")
         self.desktop.run("xdotool", "windowactivate", "--sync", found)
+        self.wait_until("the other window active", lambda: self.active() == int(found))
         self.desktop.run("xdotool", "mousemove", "1000", "750")
-        time.sleep(0.5)
-        before = self.client_pixels(self.main)
+        before = self.settled_pixels(self.main)
         self.desktop.run("xdotool", "windowactivate", "--sync", self.main)
         about = self.open_about()
         # About goes where it hides nothing of the main window.
         self.desktop.run("xdotool", "windowmove", "--sync", about, "600", "420")
+        self.desktop.wait_placed(about, lambda p: p["frame"][:2] == (600, 420), "moved")
         self.desktop.run("xdotool", "mousemove", "1000", "750")
-        time.sleep(0.5)
-        during = self.client_pixels(self.main)
+        during = self.settled_pixels(self.main)
         self.assertEqual(len(before), len(during))
         changed = sum(1 for a, b in zip(before, during) if a != b)
         self.assertEqual(changed, 0, "bytes of the main window's picture changed")
@@ -232,12 +278,12 @@ class AboutIsModalAtEveryOpening(OwnedWindowTest):
             self.addCleanup(self.popups.close)
             self.popups.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
             self.popups.sync()
-            self.main_place = self.desktop.geometry(self.main)
+            self.main_place = self.desktop.wait_placed(self.main)["client"]
         while self.popups.pending_events():
             self.popups.next_event()
         x, y, _, _ = self.main_place
         self.desktop.run("xdotool", "mousemove", str(x + 25), str(y + 10), *CLICK)
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + SHOW_SECONDS
         while True:
             left = deadline - time.monotonic()
             self.assertGreater(left, 0, "the menu did not open")
@@ -268,11 +314,11 @@ class AboutIsModalAtEveryOpening(OwnedWindowTest):
         for opening in range(2, self.OPENINGS + 1):
             with self.subTest(opening=opening):
                 self.key("Return")
-                events.until("unmap", 10)
+                events.until("unmap", SHOW_SECONDS)
                 self.wait_until("the main window active again",
                                 lambda: self.active() == int(self.main, 0))
                 self.open_about_by_mouse()
-                events.until("map", 10)
+                events.until("map", SHOW_SECONDS)
                 # The window manager found the state on the window as it took it: nothing
                 # changes it once it is mapped.
                 self.check_modal_and_transient(about)
@@ -285,7 +331,7 @@ class AboutIsModalAtEveryOpening(OwnedWindowTest):
 class AClickOnTheDisabledMainWindow(OwnedWindowTest):
     def test_leaves_about_active_so_that_enter_closes_it(self):
         self.start()
-        x, y, width, height = self.desktop.geometry(self.main)
+        x, y, width, height = self.desktop.wait_placed(self.main)["client"]
         client_top = y + height - CLIENT_HEIGHT
         bx, by = button_centre(1)
         places = [("a string button", x + bx, client_top + by),
@@ -297,10 +343,7 @@ class AClickOnTheDisabledMainWindow(OwnedWindowTest):
                 about = self.open_about()
                 about_id = int(about, 0)
                 self.desktop.run("xdotool", "mousemove", str(px), str(py), *CLICK)
-                time.sleep(0.5)
-                self.assertEqual(self.active(), about_id)
-                stacking = self.x11.root_windows("_NET_CLIENT_LIST_STACKING")
-                self.assertGreater(stacking.index(about_id), stacking.index(main_id))
+                self.assert_about_active_above(about_id, main_id)
                 self.key("Return")
                 self.wait_until("About closed", lambda: self.x11.wm_state(about) == "Withdrawn")
                 self.wait_until("the main window active again",
@@ -345,15 +388,12 @@ class TheWindowOpensInsideTheScreen(OwnedWindowTest):
                     self.end()
 
     def check_inside(self, size, left, top):
-        def frame():
-            x, y, width, height = self.desktop.geometry(self.main)
-            fl, fr, ft, fb = self.desktop.frame_extents(self.main)
-            return x - fl, y - ft, x + width + fr, y + height + fb
         # The window moves once the window manager has framed it; one wider than the screen
-        # goes to its left edge.
-        self.wait_until("the frame inside the screen", lambda: frame()[3] <= size[1] and (
-            frame()[2] <= size[0] or frame()[0] <= 1))
-        got = frame()
+        # goes to its left edge. Its place is read once framed and still on a second read.
+        def inside(placement):
+            frame = placement["frame"]
+            return frame[3] <= size[1] and (frame[2] <= size[0] or frame[0] <= 1)
+        got = self.desktop.wait_placed(self.main, inside, "inside the screen")["frame"]
         # Device pixels; the window is placed in logical ones, two to a pixel.
         self.assertGreaterEqual(got[0], 0)
         self.assertGreaterEqual(got[1], 0)
@@ -368,9 +408,7 @@ class TheWindowOpensInsideTheScreen(OwnedWindowTest):
 
     def test_a_window_that_fits_keeps_its_designed_position(self):
         self.start((1280, 1024))
-        x, y, _, _ = self.desktop.geometry(self.main)
-        left, _, top, _ = self.desktop.frame_extents(self.main)
-        self.assertEqual((x - left, y - top), (238, 163))
+        self.assertEqual(self.desktop.frame(self.main)[:2], (238, 163))
 
 
 if __name__ == "__main__":

@@ -7,9 +7,10 @@ import subprocess
 import tempfile
 import time
 
-from Xlib import X, Xatom
+from Xlib import X, XK, Xatom
 from Xlib import display as xdisplay
 from Xlib.error import XError
+from Xlib.ext import xtest
 
 from child_processes import ProcessGroup, die_with_parent, start_xvfb
 
@@ -302,6 +303,24 @@ class Desktop:
         finally:
             probe.destroy()
             x.sync()
+
+    def click(self, x, y):
+        """Moves the pointer to (x, y) and clicks the first button there, pressed and released
+        at once, through the X server's test extension as xdotool does, without starting a
+        process for it."""
+        connection = self.xlib()
+        xtest.fake_input(connection, X.MotionNotify, x=x, y=y)
+        xtest.fake_input(connection, X.ButtonPress, 1)
+        xtest.fake_input(connection, X.ButtonRelease, 1)
+        connection.sync()
+
+    def key(self, name):
+        """Presses and releases the key of that keysym name ("Return", "Escape")."""
+        connection = self.xlib()
+        code = connection.keysym_to_keycode(XK.string_to_keysym(name))
+        xtest.fake_input(connection, X.KeyPress, code)
+        xtest.fake_input(connection, X.KeyRelease, code)
+        connection.sync()
 
     def _wait_event(self, matches, what, deadline):
         while True:

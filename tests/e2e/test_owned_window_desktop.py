@@ -282,7 +282,7 @@ class AboutIsModalAtEveryOpening(OwnedWindowTest):
         while self.popups.pending_events():
             self.popups.next_event()
         x, y, _, _ = self.main_place
-        self.desktop.run("xdotool", "mousemove", str(x + 25), str(y + 10), *CLICK)
+        self.desktop.click(x + 25, y + 10)
         deadline = time.monotonic() + SHOW_SECONDS
         while True:
             left = deadline - time.monotonic()
@@ -296,7 +296,7 @@ class AboutIsModalAtEveryOpening(OwnedWindowTest):
             if popup is not None:
                 break
         place = popup.get_geometry()
-        self.desktop.run("xdotool", "mousemove", str(place.x + 30), str(place.y + 10), *CLICK)
+        self.desktop.click(place.x + 30, place.y + 10)
 
     def check_modal_and_transient(self, about):
         states = self.x11.atom_names(about, "_NET_WM_STATE")
@@ -313,16 +313,19 @@ class AboutIsModalAtEveryOpening(OwnedWindowTest):
         self.addCleanup(events.close)
         for opening in range(2, self.OPENINGS + 1):
             with self.subTest(opening=opening):
-                self.key("Return")
+                self.desktop.key("Return")
                 events.until("unmap", SHOW_SECONDS)
                 self.wait_until("the main window active again",
                                 lambda: self.active() == int(self.main, 0))
                 self.open_about_by_mouse()
                 events.until("map", SHOW_SECONDS)
                 # The window manager found the state on the window as it took it: nothing
-                # changes it once it is mapped.
+                # changes it once it is mapped, neither the program on handling what came
+                # before a ping nor the window manager on handling the program's requests.
                 self.check_modal_and_transient(about)
-                later = events.next(0.2)
+                self.desktop.settle(about)
+                events.connection.sync()
+                later = events.next(0)
                 self.assertIsNone(later, "the window's state changed after its mapping")
                 self.check_modal_and_transient(about)
         self.assertIsNone(self.program.poll())

@@ -1,5 +1,6 @@
 """A private X desktop for end-to-end tests: Xvfb with the openbox window manager, and
-helpers to start the program on it and drive it with xdotool. Xvfb, the window manager and the
+helpers to start the program on it, drive it with xdotool or the X test extension, and wait
+until the window manager and the program have done what was asked. Xvfb, the window manager and the
 program run in one process group of their own, die with the test, and are ended with it."""
 import os
 import select
@@ -7,10 +8,11 @@ import subprocess
 import tempfile
 import time
 
-from Xlib import X, XK, Xatom
+from Xlib import X, XK, Xatom, Xutil
 from Xlib import display as xdisplay
 from Xlib.error import XError
 from Xlib.ext import xtest
+from Xlib.protocol import event as xevent
 
 from child_processes import ProcessGroup, die_with_parent, start_xvfb
 
@@ -193,7 +195,8 @@ class Desktop:
                 return None
             state = client.get_wm_state()
             extents = self._property(client, "_NET_FRAME_EXTENTS", Xatom.CARDINAL)
-            if state is None or state.state != 1 or not extents or len(extents) != 4:
+            if state is None or state.state != Xutil.NormalState or not extents \
+                    or len(extents) != 4:
                 return None
             # The frame is the window manager's top-level window that holds the client.
             frame = client
@@ -224,8 +227,8 @@ class Desktop:
     def wait_placed(self, window, condition=lambda placement: True, what="placed",
                     timeout=SHOW_SECONDS):
         """The window's placement once the window manager has framed it, the placement meets
-        `condition`, and a second read after the X server has delivered every event of the
-        first finds it unchanged."""
+        `condition`, and a second read, after a round trip to the X server that delivers the
+        events sent meanwhile, finds it unchanged."""
         deadline = time.monotonic() + timeout
         while True:
             first = self.placement(window)
@@ -283,7 +286,6 @@ class Desktop:
         ping = self._atom("_NET_WM_PING")
         stamp = int(time.monotonic() * 1000) & 0xFFFFFFFF
         target = x.create_resource_object("window", int(window, 0))
-        from Xlib.protocol import event as xevent
         target.send_event(xevent.ClientMessage(
             window=target, client_type=self._atom("WM_PROTOCOLS"),
             data=(32, [ping, stamp, target.id, 0, 0])), event_mask=0)

@@ -52,9 +52,10 @@ class MainWindowOnADesktop(unittest.TestCase):
         self.assertEqual(code, 0)
 
     def open_menu(self):
-        """Clicks the first menu, "Программа", and waits until it shows."""
+        """Clicks the first menu, "Программа", once the program has handled what came before,
+        and waits until the menu shows."""
         x, y, _, _ = self.desktop.wait_placed(self.window)["client"]
-        self.desktop.drain_events()
+        self.desktop.settle(self.window)
         self.desktop.run("xdotool", "mousemove", str(x + 25), str(y + 10), "click", "1")
         self.desktop.wait_menu()
 
@@ -144,6 +145,10 @@ class MainWindowOnADesktop(unittest.TestCase):
         self.desktop.run("xdotool", "key", "Return")  # the About window is active, its button focused
         self.desktop.wait_unmanaged(about)
         self.assertEqual(self.visible("О программе"), [])
+        deadline = time.monotonic() + SHOW_SECONDS
+        while self.desktop.active_window() != self.window:
+            self.assertLess(time.monotonic(), deadline, "the main window not active again")
+            time.sleep(0.02)
         self.assertIsNone(self.program.poll())
         # The main window is back: its menu opens again and "Выход" ends the program.
         self.open_menu()

@@ -118,15 +118,16 @@ class OwnedWindowTest(unittest.TestCase):
         return windows[0] if windows else None
 
     def assert_about_active_above(self, about_id, main_id):
-        """About active and above the main window once the program and the window manager
-        have handled what came before, and still so after a further round with both."""
-        def above():
+        """About active and above the main window, and so again once the program and the
+        window manager have handled what came before (the activation may pass by the main
+        window or by none on its way back to About)."""
+        def active_above():
             stacking = self.x11.root_windows("_NET_CLIENT_LIST_STACKING")
-            return stacking.index(about_id) > stacking.index(main_id)
-        self.wait_until("About active", lambda: self.active() == about_id)
+            return (self.active() == about_id
+                    and stacking.index(about_id) > stacking.index(main_id))
+        self.wait_until("About active and above the main window", active_above)
         self.desktop.settle(self.main)
-        self.assertEqual(self.active(), about_id)
-        self.assertTrue(above(), "About below the main window")
+        self.wait_until("About active and above the main window after a ping", active_above)
 
 
 class AboutBelongsToTheMainWindow(OwnedWindowTest):

@@ -283,19 +283,19 @@ void FormWindow::SelectMenuBar() {
 }
 
 void FormWindow::KeepInsideWorkArea() {
-    ClampToWorkArea();
+    placedAt_ = ClampToWorkArea(pos());
     // Before the window manager frames the window its frame is not known.
     clampOnceFramed_ = frameGeometry() == geometry();
 }
 
-void FormWindow::ClampToWorkArea() {
-    QRect frame = frameGeometry();
+QPoint FormWindow::ClampToWorkArea(QPoint frameTopLeft) {
+    const QRect frame(frameTopLeft, frameGeometry().size());
     QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
     }
     if (!screen) {
-        return;
+        return frameTopLeft;
     }
     const QRect area = screen->availableGeometry();
     auto shift = [](int low, int high, int areaLow, int areaHigh) {
@@ -311,8 +311,9 @@ void FormWindow::ClampToWorkArea() {
     const int dx = shift(frame.left(), frame.right(), area.left(), area.right());
     const int dy = shift(frame.top(), frame.bottom(), area.top(), area.bottom());
     if (dx != 0 || dy != 0) {
-        move(pos() + QPoint(dx, dy));
+        move(frameTopLeft + QPoint(dx, dy));
     }
+    return frameTopLeft + QPoint(dx, dy);
 }
 
 bool FormWindow::event(QEvent* event) {
@@ -325,7 +326,7 @@ bool FormWindow::event(QEvent* event) {
                         event->type() == QEvent::WindowActivate;
     if (placed && clampOnceFramed_ && frameGeometry() != geometry()) {
         clampOnceFramed_ = false;
-        ClampToWorkArea();
+        ClampToWorkArea(placedAt_);
     }
     return QMainWindow::event(event);
 }

@@ -53,7 +53,9 @@ private:
     void MoveFocus(QWidget* from, bool forward);
     void ApplyClientColor();
     void SelectMenuBar();
-    void ClampToWorkArea();
+    // Moves the frame, at frameTopLeft and of the window's frame size, inside the work area;
+    // returns where the frame is put.
+    QPoint ClampToWorkArea(QPoint frameTopLeft);
     // Orders the controls of each container as they stand on screen, top to bottom and left
     // to right, which is the order assistive technology reads them in.
     void OrderChildrenByPosition(QWidget* container);
@@ -66,6 +68,9 @@ private:
     bool inputEnabled_ = true;
     InputBlock* inputBlock_ = nullptr;
     bool clampOnceFramed_ = false;
+    // Where the frame was put before it was shown: once framed, Qt may for a moment hold the
+    // window's place from before the frame was known, and its pos() is then off by the frame.
+    QPoint placedAt_;
 };
 
 } // namespace vcl::qt

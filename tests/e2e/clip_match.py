@@ -103,7 +103,10 @@ def clip_onsets(recording, clip, rate, pattern_seconds=0.2, threshold=0.95, spac
     spacing seconds (half a second unless told) apart."""
     pattern = clip[:int(pattern_seconds * rate)]
     raw = correlation(recording, pattern)
-    energy = np.convolve(recording ** 2, np.ones(len(pattern)), "valid")[:len(raw)]
+    # The recording's energy under the pattern at each position, as a difference of running
+    # sums: the same as convolving with a window of ones, in linear time.
+    running = np.concatenate(([0.0], np.cumsum(recording ** 2)))
+    energy = (running[len(pattern):] - running[:-len(pattern)])[:len(raw)]
     score = raw / (np.sqrt(np.maximum(energy, 1e-12)) * np.linalg.norm(pattern))
     onsets = []
     for index in np.argsort(score)[::-1]:

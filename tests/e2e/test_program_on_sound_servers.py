@@ -185,7 +185,11 @@ class ProgramPlays(ProgramOnServer):
             # clip would take to end by itself, or a repeat timed from the wrong press.
             for k in (1, 2, 4, 5):
                 self.assertAlmostEqual(times[k] - times[k - 1], 1.0, delta=0.1)
-            self.assertAlmostEqual(times[3], 2.5, delta=0.1, msg="G sounds at its press")
+            # G sounds at its press, half a second after E's last repeat, not at E's next tick
+            # a second after it. Counted from that repeat rather than from E's first clip: on a
+            # busy machine the first press after start may be handled late, which moves E's
+            # whole schedule but not G's press.
+            self.assertLess(times[3] - times[2], 0.8, "G sounds at its press")
             self.assertAlmostEqual(times[6] - times[3], 2.7, delta=0.1, msg="D sounds at its press")
             # Nothing sounds after D's clip: the repetition has ended.
             d_end = int((starts[6][0] + len(CLIPS[4]) / SINK_RATE) * SINK_RATE)

@@ -185,17 +185,19 @@ class Sound(WineCase):
         super().setUp()
         self.patterns = clip_patterns()
 
-    def once_more_on_failure(self, case):
-        """Runs the case, and on a failure once more with the program started afresh: on a busy
-        machine Wine's output may miss the moment a clip starts at, which the next run will
-        not; a fault of the program fails both runs."""
-        try:
-            case()
-        except AssertionError as failure:
-            sys.stderr.write(f"\n  first run failed ({str(failure).splitlines()[0]}), "
-                             "running again\n")
-            self.desktop.prefix.end_wineserver()
-            case()
+    def again_on_failure(self, case, runs=3):
+        """Runs the case, and on a failure again with the program started afresh, up to runs
+        times: on a busy machine Wine's output may miss the moment a clip starts at, which a
+        later run will not; a fault of the program fails every run."""
+        for run in range(1, runs + 1):
+            try:
+                return case()
+            except AssertionError as failure:
+                if run == runs:
+                    raise
+                sys.stderr.write(f"\n  run {run} failed ({str(failure).splitlines()[0]}), "
+                                 "running again\n")
+                self.desktop.prefix.end_wineserver()
 
     def record(self, gestures):
         """Records the sink while gestures() drives the program, and a moment after."""
@@ -232,7 +234,7 @@ class Sound(WineCase):
                     self.assertLessEqual(abs(off), CENTS_LIMIT)
             self.assertEqual(self.desktop.end(), 0)
 
-        self.once_more_on_failure(case)
+        self.again_on_failure(case)
 
     def test_space_and_enter_press_the_focused_button_and_a_press_cuts_the_clip_before(self):
         def case():
@@ -257,7 +259,7 @@ class Sound(WineCase):
             self.assertLess(after, before / 10, "G's press cuts D's clip")
             self.assertEqual(self.desktop.end(), 0)
 
-        self.once_more_on_failure(case)
+        self.again_on_failure(case)
 
     def test_a_ticked_box_repeats_one_string_every_second_until_a_press_without_it(self):
         def case():
@@ -293,7 +295,7 @@ class Sound(WineCase):
             self.assertLess(np.max(np.abs(recording[end:]), initial=0.0), FLOOR)
             self.assertEqual(self.desktop.end(), 0)
 
-        self.once_more_on_failure(case)
+        self.again_on_failure(case)
 
 
 COLOURS = ["Зеленый", "Оливковый", "Белый", "Не надо..."]

@@ -13,6 +13,7 @@ namespace vcl::services {
     X(pa_context_connect)                                                                          \
     X(pa_context_disconnect)                                                                       \
     X(pa_context_errno)                                                                            \
+    X(pa_context_get_server_info)                                                                  \
     X(pa_context_get_state)                                                                        \
     X(pa_context_new_with_proplist)                                                                \
     X(pa_context_rttime_new)                                                                       \

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -145,6 +146,8 @@ void PulseOutput::OnContextState(pa_context* context, void* self) {
     auto& output = *static_cast<PulseOutput*>(self);
     switch (Pulse().pa_context_get_state(context)) {
     case PA_CONTEXT_READY:
+        // Answered before the stream is: the first cut knows the server.
+        Forget(Pulse().pa_context_get_server_info(context, &PulseOutput::OnServerInfo, self));
         output.CreateStream();
         break;
     case PA_CONTEXT_FAILED:
@@ -154,6 +157,17 @@ void PulseOutput::OnContextState(pa_context* context, void* self) {
         break;
     default:
         break;
+    }
+}
+
+// PulseAudio's answers give how much its sink holds, which it plays before it reads the stream
+// again; PipeWire's pulse server, which names itself "PulseAudio (on PipeWire ...)", gives a
+// fixed delay and reads at each cycle of its graph.
+void PulseOutput::OnServerInfo(pa_context* context, const pa_server_info* info, void* self) {
+    auto& output = *static_cast<PulseOutput*>(self);
+    if (context == output.context_) {
+        output.tellsNextRead_ =
+            info != nullptr && std::strcmp(info->server_name, "pulseaudio") == 0;
     }
 }
 
@@ -184,7 +198,6 @@ void PulseOutput::CreateStream() {
     // frames at 44.1 and 48 kHz. At 5 ms a 44.1 kHz graph drops to 128 frames (2.9 ms), whose
     // cycles a machine without real-time scheduling often misses; more delays every start.
     constexpr std::chrono::milliseconds kRequest{500};
-    constexpr std::chrono::milliseconds kServerLatency{6};
     pa_buffer_attr attributes{};
     attributes.maxlength = Bytes(std::chrono::milliseconds(2000));
     attributes.tlength = Bytes(2 * kRequest + 2 * kServerLatency);
@@ -351,24 +364,41 @@ void PulseOutput::OnReadPosition(pa_stream* stream, int success, void* self) {
     }
     if (std::optional<Request> request = std::exchange(output.pending_, {});
         request && request->Fresh()) {
-        // The read position has moved on since the server reported it, for as long as the
-        // answer took to get here, and will while the write travels back. An answer from a
-        // server that hung for a while comes with a round trip as long as the hang, during
-        // which it played nothing: taken as it is, it would put the clip seconds ahead.
-        const auto late =
-            std::min(std::chrono::microseconds(Pulse().pa_timeval_age(&timing->timestamp) +
-                                               2 * timing->transport_usec),
-                     kMostLate);
-        output.WriteOver(*request, readFrame, Frames(late));
+        output.WriteOver(*request, output.CutFrame(*timing));
     }
     // A drain answered while the question was out found nothing new to wait for: ask again.
     output.DrainThenCork();
 }
 
-void PulseOutput::WriteOver(Request request, std::int64_t readFrame, std::int64_t lateFrames) {
+// The first frame a cut can still replace: one the server will not have read by the time the
+// write reaches it. The read position has moved on since the server reported it, for as long as
+// the answer took to get here, and will while the write travels back. An answer from a server
+// that hung for a while comes with a round trip as long as the hang, during which it played
+// nothing: taken as it is, it would put the clip seconds ahead.
+std::int64_t PulseOutput::CutFrame(const pa_timing_info& timing) const {
+    const std::int64_t readFrame = timing.read_index / static_cast<std::int64_t>(kFrameBytes);
+    const auto late = std::min(std::chrono::microseconds(Pulse().pa_timeval_age(&timing.timestamp) +
+                                                         2 * timing.transport_usec),
+                               kMostLate);
+    const std::chrono::microseconds held(timing.sink_usec);
+    if (tellsNextRead_ && held <= kServerLatency) {
+        // The sink reads the stream again once it has played what it holds, at most a block of
+        // the latency asked for; the write is in by then, or else by the read after. (A sink
+        // that holds more, such as a Bluetooth one, reads on a schedule of its own.)
+        if (held - late > kReadSafety) {
+            return readFrame;
+        }
+        if (held + kServerLatency - late > kReadSafety) {
+            return readFrame + Frames(kServerLatency + kReadSafety);
+        }
+    }
+    return readFrame + Frames(late) + kCutMarginFrames;
+}
+
+void PulseOutput::WriteOver(Request request, std::int64_t earliest) {
     AssertLocked();
     // A start within the margin of the previous one replaces that one whole.
-    const std::int64_t at = std::max(readFrame + lateFrames + kCutMarginFrames, queuedAt_);
+    const std::int64_t at = std::max(earliest, queuedAt_);
     const auto from = static_cast<std::size_t>(at - queuedAt_);
     const std::size_t stillQueued = from < queued_.size() ? queued_.size() - from : 0;
     Splice samples =

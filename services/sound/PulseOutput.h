@@ -4,8 +4,9 @@
 // A start hands the whole clip to the server in one write, so the server, not a thread of
 // ours, keeps the note going. On a quiet (corked) stream the clip goes straight to where the
 // server reads next. While a clip sounds, the new one is written over the queued rest of the
-// old one from just past where the server reads, which is asked for first; the old clip fades
-// out under the new one there. Once a clip has played out the stream is corked, and nothing of
+// old one from where the server reads, which is asked for first (from just past it, or a read
+// further on, where the write may come after the server's next read); the old clip fades out
+// under the new one there. Once a clip has played out the stream is corked, and nothing of
 // ours runs until the next start.
 //
 //            start                  stream ready
@@ -31,6 +32,8 @@
 #include <thread>
 
 struct pa_context;
+struct pa_server_info;
+struct pa_timing_info;
 struct pa_stream;
 struct pa_threaded_mainloop;
 struct pa_mainloop_api;
@@ -43,9 +46,16 @@ class PulseOutput final : public AudioOutput {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Where the old clip still sounds, the new one is written this far past where the server
-    // reads by the time the write reaches it: room for the server's own delays.
+    // Where the old clip still sounds and the server does not tell when it reads next, the new
+    // one is written this far past where it reads by the time the write reaches it: room for
+    // the server's own delays.
     static constexpr std::int64_t kCutMarginFrames = kSampleRate * 4 / 1000;
+    // The latency asked of the server: its sink holds this much at most, and takes it from the
+    // stream in one read when it has played what it held.
+    static constexpr std::chrono::milliseconds kServerLatency{6};
+    // Where the server tells when its sink reads next (PulseAudio), a cut goes to where it
+    // reads if the write reaches it this long before that read, else one read further on.
+    static constexpr std::chrono::microseconds kReadSafety{200};
     // The most a cut allows for the read position having moved on since the server reported
     // it; a loaded machine's answers take a few milliseconds.
     static constexpr std::chrono::microseconds kMostLate{100'000};
@@ -78,6 +88,7 @@ private:
     class LoopLock;
 
     static void OnContextState(pa_context* context, void* self);
+    static void OnServerInfo(pa_context* context, const pa_server_info* info, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnReadPosition(pa_stream* stream, int success, void* self);
     static void OnDrained(pa_stream* stream, int success, void* self);
@@ -95,7 +106,8 @@ private:
     void DropPending(const char* why);
     void Play(Request request);
     void StartFromSilence(Request request);
-    void WriteOver(Request request, std::int64_t readFrame, std::int64_t lateFrames);
+    std::int64_t CutFrame(const pa_timing_info& timing) const;
+    void WriteOver(Request request, std::int64_t earliest);
     bool Write(const Splice& samples, std::optional<std::int64_t> at);
     void AskReadPosition();
     void DrainThenCork();
@@ -112,6 +124,8 @@ private:
     std::thread::id lockedBy_;
     bool everConnected_ = false;
     bool unusable_ = false;
+    // The server's answers tell how long its sink plays before it reads again (kReadSafety).
+    bool tellsNextRead_ = false;
     OutputListener& listener_;
     // The newest start not yet written: waiting for the connection, or for a read position.
     std::optional<Request> pending_;

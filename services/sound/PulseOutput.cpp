@@ -382,15 +382,13 @@ std::int64_t PulseOutput::CutFrame(const pa_timing_info& timing) const {
                                kMostLate);
     const std::chrono::microseconds held(timing.sink_usec);
     if (tellsNextRead_ && held <= kServerLatency) {
-        // The sink reads the stream again once it has played what it holds, at most a block of
-        // the latency asked for; the write is in by then, or else by the read after. (A sink
-        // that holds more, such as a Bluetooth one, reads on a schedule of its own.)
-        if (held - late > kReadSafety) {
-            return readFrame;
-        }
-        if (held + kServerLatency - late > kReadSafety) {
-            return readFrame + Frames(kServerLatency + kReadSafety);
-        }
+        // The sink reads the stream again once it has played what it holds, then a block of the
+        // latency asked for each time it has played one: the cut goes past the reads made
+        // before the write is in. (A sink that holds more, such as a Bluetooth one, reads on
+        // a schedule of its own.)
+        const auto wait = late + kReadSafety - held;
+        const std::int64_t reads = wait.count() <= 0 ? 0 : 1 + wait / kServerLatency;
+        return readFrame + reads * Frames(kServerLatency) + (reads > 0 ? Frames(kReadSafety) : 0);
     }
     return readFrame + Frames(late) + kCutMarginFrames;
 }

@@ -54,7 +54,7 @@ public:
     // stream in one read when it has played what it held.
     static constexpr std::chrono::milliseconds kServerLatency{6};
     // Where the server tells when its sink reads next (PulseAudio), a cut goes to where it
-    // reads if the write reaches it this long before that read, else one read further on.
+    // reads if the write reaches it this long before that read, else past the reads before it.
     static constexpr std::chrono::microseconds kReadSafety{200};
     // The most a cut allows for the read position having moved on since the server reported
     // it; a loaded machine's answers take a few milliseconds.

@@ -272,16 +272,34 @@ class WholeClips(ServerTest):
 class CutClips(ServerTest):
     def test_a_new_start_cuts_the_old_clip_with_a_short_fade(self):
         driver = self.driver()
+        self.unless_the_server_drops_audio(lambda: self.cut_one(driver, 0.3), self.check_cut)
 
-        def cut_one():
-            path = self.record()
-            first = driver.press(1)
-            time.sleep(0.3)
-            second = driver.press(2)
-            self.wait_until_clip_ended(2)
-            return first, second, self.recording(path)
+    def test_on_pulseaudio_cuts_fade_the_old_clip_from_their_first_sample(self):
+        # PulseAudio tells how long its sink plays before it reads the stream again, so a cut
+        # goes where the sink reads next, or a read further on, wherever the press falls among
+        # the sink's reads: the old clip fades from the cut's first sample on. A cut written
+        # where the sink has already read loses the start of its fade. On a busy machine the
+        # server may take the write in late now and then, so most cuts, not all, must be
+        # exact. PipeWire tells nothing of when its graph's next cycle comes, and one that
+        # comes while the write travels may take the first part of the fade's place.
+        if SERVER is not PulseServer:
+            self.skipTest("PipeWire does not tell when it reads next")
+        driver = self.driver()
+        exact = []
+        for gap in (0.3, 0.2113, 0.4271, 0.3389, 0.2557, 0.3702):
+            with self.subTest(gap=gap):
+                exact.append(self.unless_the_server_drops_audio(
+                    lambda: self.cut_one(driver, gap), self.check_cut))
+        self.assertGreaterEqual(exact.count(True), 4,
+                                f"clip 1 fades from the first sample of clip 2 on: {exact}")
 
-        self.unless_the_server_drops_audio(cut_one, self.check_cut)
+    def cut_one(self, driver, gap):
+        path = self.record()
+        first = driver.press(1)
+        time.sleep(gap)
+        second = driver.press(2)
+        self.wait_until_clip_ended(2)
+        return first, second, self.recording(path)
 
     def test_of_starts_in_quick_succession_the_last_plays_on_whole(self):
         # The second start goes to the quiet stream; the third and fourth find neither stream
@@ -320,6 +338,7 @@ class CutClips(ServerTest):
         return None
 
     def check_cut(self, played_out, dropouts):
+        """Checks a cut; returns whether clip 1 fades from clip 2's first sample on."""
         first, second, recording = played_out
         old, new = CLIPS[1], CLIPS[2]
         # Clip 2 alone from some point on, to its end: from where the old clip has faded out.
@@ -377,6 +396,7 @@ class CutClips(ServerTest):
                                msg=f"clip 2 starts {played / RATE * 1000:.1f} ms into clip 1, "
                                    f"asked for at {asked * 1000:.1f} ms")
         self.assertLess(fade_at / RATE, 0.1, "clip 1 fades soon after clip 2 begins")
+        return exact_fade
 
 
 class BusyMachine(ServerTest):

@@ -166,8 +166,8 @@ void PulseOutput::OnContextState(pa_context* context, void* self) {
 void PulseOutput::OnServerInfo(pa_context* context, const pa_server_info* info, void* self) {
     auto& output = *static_cast<PulseOutput*>(self);
     if (context == output.context_) {
-        output.tellsNextRead_ =
-            info != nullptr && std::strcmp(info->server_name, "pulseaudio") == 0;
+        output.tellsNextRead_ = info != nullptr && info->server_name != nullptr &&
+                                std::strcmp(info->server_name, "pulseaudio") == 0;
     }
 }
 
@@ -372,25 +372,25 @@ void PulseOutput::OnReadPosition(pa_stream* stream, int success, void* self) {
 
 // The first frame a cut can still replace: one the server will not have read by the time the
 // write reaches it. The read position has moved on since the server reported it, for as long as
-// the answer took to get here, and will while the write travels back. An answer from a server
-// that hung for a while comes with a round trip as long as the hang, during which it played
-// nothing: taken as it is, it would put the clip seconds ahead.
+// the answer took to get here (its age), and will while the write travels there, which takes
+// about as long as the question did (the transport time). An answer from a server that hung for
+// a while comes with a round trip as long as the hang, during which it played nothing: taken as
+// it is, it would put the clip seconds ahead.
 std::int64_t PulseOutput::CutFrame(const pa_timing_info& timing) const {
     const std::int64_t readFrame = timing.read_index / static_cast<std::int64_t>(kFrameBytes);
-    const auto late = std::min(std::chrono::microseconds(Pulse().pa_timeval_age(&timing.timestamp) +
-                                                         2 * timing.transport_usec),
-                               kMostLate);
+    const std::chrono::microseconds age(Pulse().pa_timeval_age(&timing.timestamp));
+    const std::chrono::microseconds there(timing.transport_usec);
     const std::chrono::microseconds held(timing.sink_usec);
     if (tellsNextRead_ && held <= kServerLatency) {
         // The sink reads the stream again once it has played what it holds, then a block of the
-        // latency asked for each time it has played one: the cut goes past the reads made
-        // before the write is in. (A sink that holds more, such as a Bluetooth one, reads on
-        // a schedule of its own.)
-        const auto wait = late + kReadSafety - held;
+        // latency asked for each time it has played one (264.6 frames of the stream's at 6 ms,
+        // hence one more a read): the cut goes past the reads made before the write is in. A
+        // sink that holds more than that reads on a schedule of its own.
+        const auto wait = std::min(age + there, kMostLate) - held;
         const std::int64_t reads = wait.count() <= 0 ? 0 : 1 + wait / kServerLatency;
-        return readFrame + reads * Frames(kServerLatency) + (reads > 0 ? Frames(kReadSafety) : 0);
+        return readFrame + reads * (Frames(kServerLatency) + 1);
     }
-    return readFrame + Frames(late) + kCutMarginFrames;
+    return readFrame + Frames(std::min(age + 2 * there, kMostLate)) + kCutMarginFrames;
 }
 
 void PulseOutput::WriteOver(Request request, std::int64_t earliest) {

@@ -53,9 +53,6 @@ public:
     // The latency asked of the server: its sink holds this much at most, and takes it from the
     // stream in one read when it has played what it held.
     static constexpr std::chrono::milliseconds kServerLatency{6};
-    // Where the server tells when its sink reads next (PulseAudio), a cut goes to where it
-    // reads if the write reaches it this long before that read, else past the reads before it.
-    static constexpr std::chrono::microseconds kReadSafety{200};
     // The most a cut allows for the read position having moved on since the server reported
     // it; a loaded machine's answers take a few milliseconds.
     static constexpr std::chrono::microseconds kMostLate{100'000};
@@ -124,7 +121,7 @@ private:
     std::thread::id lockedBy_;
     bool everConnected_ = false;
     bool unusable_ = false;
-    // The server's answers tell how long its sink plays before it reads again (kReadSafety).
+    // The server's answers tell how long its sink plays before it reads again (CutFrame).
     bool tellsNextRead_ = false;
     OutputListener& listener_;
     // The newest start not yet written: waiting for the connection, or for a read position.

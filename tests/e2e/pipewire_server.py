@@ -183,29 +183,30 @@ class PipeWireServer(SoundServer):
                            "PIPEWIRE_DEBUG": "2,pw.node:3,mod.protocol-pulse:3"}
 
     def underruns(self):
-        """As for any server, but for an underflow right after the stream's drain was answered:
-        pipewire-pulse keeps a drained stream running until its client corks it, and a client
-        held up for a cycle then hears of an underflow although it had nothing more to play."""
+        """As for any server: a stream that ran dry while its client still owed it samples. A
+        client asks for a drain once it has written all it has, so an underflow while a drain
+        is pending is the end of what it wrote (pipewire-pulse may report it before the drain's
+        answer), and one after the drain was answered is of a drained stream that
+        pipewire-pulse keeps running until its client corks it."""
         with open(self.log_path, "rb") as log:
             text = log.read()
-        drained = set()
+        written_out = set()
         underruns = []
         for event in self.STREAM_EVENT.finditer(text):
             client, kind = event.group(1), event.group(2) or event.group(4)
             channel = next(group for group in event.groups()[2:] if group and group.isdigit())
             stream = (client, channel)
-            if kind == b"drained":
-                drained.add(stream)
-            elif kind == b"UNDERFLOW":
-                if stream not in drained:
+            if kind == b"UNDERFLOW":
+                if stream not in written_out:
                     line_start = text.rfind(b"\n", 0, event.start()) + 1
                     line_end = text.find(b"\n", event.end())
                     underruns.append(text[line_start:line_end if line_end >= 0 else None]
                                      .decode(errors="replace").strip())
+            elif kind == b"drained" or b"DRAIN" in event.group(0):
+                written_out.add(stream)
             else:
-                # A drain asked for, or the stream corked or let go: what comes next is
-                # another clip's.
-                drained.discard(stream)
+                # Corked or let go: what comes next is another clip's.
+                written_out.discard(stream)
         return underruns
 
     def _launch(self, deadline):

@@ -296,6 +296,9 @@ class UnderrunReports(unittest.TestCase):
             # Drained, and still running until its client corks it.
             (PipeWireServer, PIPEWIRE_LINES, ["uncork", "drain", "drained", "underflow",
                                               "cork"], 0),
+            # Dry at the end of what was written, reported before the drain's answer.
+            (PipeWireServer, PIPEWIRE_LINES, ["uncork", "drain", "underflow", "drained",
+                                              "cork"], 0),
             (PipeWireServer, PIPEWIRE_LINES, ["uncork", "underflow", "drain", "drained"], 1),
             # The next clip's stream runs dry before its drain is asked for.
             (PipeWireServer, PIPEWIRE_LINES, ["uncork", "drain", "drained", "cork", "uncork",

@@ -226,12 +226,17 @@ class Sound(WineCase):
             self.assertEqual([n for _, n in starts], list(range(1, 7)), "each press its own clip")
             for (start, n), (following, _) in zip(starts, starts[1:]):
                 self.assertAlmostEqual(following - start, GAP, delta=0.6)
+            # Every string's pitch checked before the case fails, and the failure raised from
+            # the case itself (not from a subtest, which would keep it from running again).
+            offs = {}
             for (start, n), expected in zip(starts, CLIPS):
-                with self.subTest(string=n, note=expected.note):
-                    at = int(start * SINK_RATE)
-                    heard = recording[at:at + int(1.2 * SINK_RATE)]
-                    off = cents(estimate_fundamental(heard, SINK_RATE), expected.nominal_hz)
-                    self.assertLessEqual(abs(off), CENTS_LIMIT)
+                at = int(start * SINK_RATE)
+                heard = recording[at:at + int(1.2 * SINK_RATE)]
+                offs[expected.note] = cents(estimate_fundamental(heard, SINK_RATE),
+                                            expected.nominal_hz)
+            print("\n  cents off:", ", ".join(f"{note} {off:+.1f}" for note, off in offs.items()),
+                  end="")
+            self.assertLessEqual(max(abs(off) for off in offs.values()), CENTS_LIMIT, offs)
             self.assertEqual(self.desktop.end(), 0)
 
         self.again_on_failure(case)

@@ -139,8 +139,8 @@ class PipeWireServer(SoundServer):
     # next one, or a client woke too late for one: that cycle's audio is lost.
     XRUN_MARKS = (b"client too slow!", b"client missed")
     # pipewire-pulse logs (at info level, for mod.protocol-pulse) the underflow it sends a
-    # client whose playback stream ran dry while not draining, and what the client asks of the
-    # stream, each with the client's name and the stream's channel.
+    # client whose playback stream ran dry, the drains it answers and what the client asks of
+    # the stream, each with the client's name and the stream's channel.
     UNDERRUN_LINE = rb"[^\n]*\]: UNDERFLOW channel:[^\n]*"
     STREAM_EVENT = re.compile(
         rb"\[([^\]\n]*)\](?:: (UNDERFLOW) channel:(\d+)| (drained) channel:(\d+)"
@@ -202,7 +202,7 @@ class PipeWireServer(SoundServer):
                     line_end = text.find(b"\n", event.end())
                     underruns.append(text[line_start:line_end if line_end >= 0 else None]
                                      .decode(errors="replace").strip())
-            elif kind == b"drained" or b"DRAIN" in event.group(0):
+            elif kind == b"drained" or event.group(6):  # answered, or asked for
                 written_out.add(stream)
             else:
                 # Corked or let go: what comes next is another clip's.

@@ -153,9 +153,9 @@ class AccessibleControls(AccessibilityCase):
                 x, y, width, height = buttons[index]["rect"]
                 at = (left + x + width // 2, top + y + height // 2)
                 # The tool tip shows once the mouse has rested; a small move starts the wait.
-                self.desktop.xdotool("mousemove", "--sync", str(at[0] - 3), str(at[1] - 3))
+                self.desktop.move_pointer(at[0] - 3, at[1] - 3)
                 time.sleep(0.2)
-                self.desktop.xdotool("mousemove", "--sync", *map(str, at))
+                self.desktop.move_pointer(*at)
                 note = STRINGS[index][2]
                 tips = self.desktop.wait_for(
                     lambda: [t for t in self.read(MAIN_TITLE)["tooltips"] if t["text"]], 15,
@@ -166,7 +166,7 @@ class AccessibleControls(AccessibilityCase):
                 self.assertLessEqual(abs(tip_x - at[0]), 40)
                 self.assertTrue(0 <= tip_y - at[1] <= 40, (tips[0]["rect"], at))
         # Away from the buttons, the tip goes.
-        self.desktop.xdotool("mousemove", "--sync", str(left + 250), str(top + 131))
+        self.desktop.move_pointer(left + 250, top + 131)
         self.desktop.wait_for(lambda: not self.read(MAIN_TITLE)["tooltips"], 15,
                               "the tool tip stayed")
         self.end()

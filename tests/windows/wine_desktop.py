@@ -135,8 +135,18 @@ class WineDesktop:
             self.xdotool("key", "--delay", "60", key)
             time.sleep(0.15)
 
+    def move_pointer(self, x, y):
+        """Moves the pointer and waits until X has it there. xdotool's wait would run its whole
+        time-out (15 s) for a pointer already at the point, so that move is left out."""
+        where = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.env,
+                               check=True, timeout=30, stdin=subprocess.DEVNULL,
+                               capture_output=True, text=True, preexec_fn=die_with_parent).stdout
+        position = dict(line.split("=", 1) for line in where.split())
+        if (int(position["X"]), int(position["Y"])) != (x, y):
+            self.xdotool("mousemove", "--sync", str(x), str(y))
+
     def click(self, x, y):
-        self.xdotool("mousemove", "--sync", str(x), str(y))
+        self.move_pointer(x, y)
         time.sleep(0.1)
         self.xdotool("click", "1")
 

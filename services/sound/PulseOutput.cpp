@@ -137,7 +137,7 @@ void PulseOutput::Connect() {
     // this call wait for the new server.
     if (Pulse().pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         Fail();
-    } else if (!everConnected_) {
+    } else if (!serverFound_) {
         Watch(Clock::now() + kFirstConnectLimit);
     }
 }
@@ -216,7 +216,7 @@ void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
     auto& output = *static_cast<PulseOutput*>(self);
     switch (Pulse().pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
-        output.everConnected_ = true;
+        output.serverFound_ = true;
         output.state_ = State::Idle;
         output.Unwatch();
         // The start waits for the stream, if it is still fresh by then.
@@ -234,10 +234,11 @@ void PulseOutput::OnStreamState(pa_stream* stream, void* self) {
     }
 }
 
-// The connection is gone, or never came up. A first connection that fails tells that the
-// output is of no use here (no server, one that refuses the program or never answers), unless
-// the server went away meanwhile; otherwise the next start connects again. A start that was
-// waiting for the connection cannot sound.
+// The connection is gone, or never came up. Failing before any server was found here tells
+// that the output is of no use (no server, one that refuses the program or never answers). A
+// server that cut the connection was there, and may be starting again: a refusal meanwhile is
+// no sign that there is none, and the next start connects again. A start that was waiting for
+// the connection cannot sound.
 void PulseOutput::Fail(bool serverWentAway) {
     AssertLocked();
     if (pending_) {
@@ -247,7 +248,8 @@ void PulseOutput::Fail(bool serverWentAway) {
         DropPending(why.c_str());
     }
     Disconnect();
-    if (!everConnected_ && !serverWentAway && !std::exchange(unusable_, true)) {
+    serverFound_ = serverFound_ || serverWentAway;
+    if (!serverFound_ && !std::exchange(unusable_, true)) {
         listener_.Unusable();
     }
 }
@@ -506,7 +508,7 @@ void PulseOutput::OnWatch(pa_mainloop_api* api, pa_time_event* event, const time
     auto& output = *static_cast<PulseOutput*>(self);
     api->time_free(event);
     output.watch_ = nullptr;
-    if (output.state_ == State::Connecting && !output.everConnected_) {
+    if (output.state_ == State::Connecting && !output.serverFound_) {
         output.Fail();
         return;
     }

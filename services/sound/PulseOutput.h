@@ -62,12 +62,13 @@ public:
     // A server that has not answered a start in this time is taken for frozen: the start is
     // withdrawn with the connection, so that it cannot sound when the server goes on.
     static constexpr std::chrono::milliseconds kAnswerLimit{1000};
-    // The first connection must be up within this, or the output is of no use here.
+    // Until a server has been found here, a connection must be up within this, or the output
+    // is of no use here.
     static constexpr std::chrono::milliseconds kFirstConnectLimit{3000};
 
-    // The listener hears of a first connection that fails (no server, a server that refuses
-    // the program, or one that does not answer in time), and of each start that sounded or
-    // could not.
+    // The listener hears of a connection that fails before any server was found (no server, a
+    // server that refuses the program, or one that does not answer in time), and of each start
+    // that sounded or could not.
     explicit PulseOutput(OutputListener& listener);
     ~PulseOutput() override;
     PulseOutput(const PulseOutput&) = delete;
@@ -119,7 +120,8 @@ private:
     pa_stream* stream_ = nullptr;
     State state_ = State::Disconnected;
     std::thread::id lockedBy_;
-    bool everConnected_ = false;
+    // A stream came up, or a server cut a connection: there is a server here.
+    bool serverFound_ = false;
     bool unusable_ = false;
     // The server's answers tell how long its sink plays before it reads again (CutFrame).
     bool tellsNextRead_ = false;

@@ -303,6 +303,16 @@ class SoundServer:
             raise AssertionError(f"pactl list modules: {listed.stderr}")
         return [line.split()[0] for line in listed.stdout.splitlines() if line.strip()]
 
+    def waiting_connections(self):
+        """How many clients wait for the server to take their connection at its socket: while
+        it hangs, the kernel holds them in the socket's backlog."""
+        path = self.env["PULSE_SERVER"].removeprefix("unix:")
+        listed = subprocess.run(["ss", "--unix", "--listening", "--no-header", "src", path],
+                                capture_output=True, text=True, check=True, timeout=10,
+                                preexec_fn=die_with_parent).stdout.split()
+        # netid, state, then the backlog's length
+        return int(listed[2]) if listed else 0
+
     def streams(self):
         """The playback and recording streams the server has, as pactl lists them."""
         return [line for kind in ("sink-inputs", "source-outputs")

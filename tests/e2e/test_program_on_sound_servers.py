@@ -6,6 +6,7 @@ pitch, repeat play must keep its rule, and a frozen server must not freeze the w
 usage: test_program_on_sound_servers.py pulseaudio|pipewire PROGRAM CLIP1.wav ... CLIP6.wav [CLASS ...]
 """
 import os
+import re
 import sys
 import tempfile
 import time
@@ -251,6 +252,44 @@ class ProgramThroughServerTrouble(ProgramOnServer):
         recording = self.record(window.gestures().press(5).wait(GAP))
         self.assertEqual(len(clip_onsets(recording, CLIPS[5])), 1, "the press sounded")
         self.assertEqual(window.close(), 0)
+
+    def test_a_server_killed_while_it_hung_is_looked_for_again(self):
+        # The server hangs as the program first connects, and is killed: it was there, so the
+        # refusal that a press meets while it is down is no sign that there is none. Started
+        # again, the server gets the next press, on the program's own stream.
+        self.server.freeze()
+        window = self.start_program()
+        wait_until(lambda: self.server.waiting_connections() > 0, 10,
+                   "the program never knocked at the hung server")
+        self.server.kill()
+        window.press(2)
+        wait_until(lambda: "Connection refused" in window.stderr_text(), 10,
+                   f"the press met no refusal: {window.stderr_text()!r}")
+        self.server.start()
+        recording = self.record(window.gestures().press(5).wait(GAP))
+        self.assertEqual(len(clip_onsets(recording, CLIPS[5])), 1, "the press sounded")
+        # A fallback that reached the server by another way would show a stream of its own,
+        # without the program's role.
+        self.assertEqual(stream_roles(self.server), ["production"])
+        self.assertEqual(window.close(), 0)
+
+
+def wait_until(condition, timeout, what):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(what)
+        time.sleep(0.05)
+
+
+def stream_roles(server):
+    """The media role of each playback stream at the server, None for one without."""
+    listed = server.pactl("list", "sink-inputs").stdout
+    roles = []
+    for entry in listed.split("Sink Input #")[1:]:
+        found = re.search(r'media\.role = "([^"]*)"', entry)
+        roles.append(found.group(1) if found else None)
+    return roles
 
 
 if __name__ == "__main__":

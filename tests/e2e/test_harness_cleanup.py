@@ -10,6 +10,7 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -48,8 +49,12 @@ def running(pid):
 
 class KilledTest(unittest.TestCase):
     def check_everything_goes(self, end):
+        # A child killed outright leaves its temporary folders: they go in one of this test's.
+        work = tempfile.TemporaryDirectory(prefix="harness_cleanup_")
+        self.addCleanup(work.cleanup)
         child = subprocess.Popen([sys.executable, "-B", os.path.abspath(__file__), "--child",
-                                  PROGRAM], stdout=subprocess.PIPE, text=True)
+                                  PROGRAM], stdout=subprocess.PIPE, text=True,
+                                 env=dict(os.environ, TMPDIR=work.name))
         try:
             started = json.loads(child.stdout.readline())
             pids = started["pids"]

@@ -96,8 +96,21 @@ def cleanup(arch, state):
     prefix = Prefix.read(state)
     if prefix.path and os.path.isdir(prefix.path):
         prefix.end_wineserver()
+        remove_server_folder(prefix.path)
         shutil.rmtree(prefix.path, ignore_errors=True)
     os.remove(state)
+
+
+def remove_server_folder(path):
+    """Removes the folder the prefix's wineservers made in the temporary folder for their
+    socket, which Debian's Wine names in the prefix's file wineserver and leaves behind."""
+    try:
+        with open(os.path.join(path, "wineserver")) as f:
+            name = f.read().strip()
+    except OSError:
+        return
+    if name.startswith("wine-") and os.sep not in name:
+        shutil.rmtree(os.path.join(os.environ.get("TMPDIR") or "/tmp", name), ignore_errors=True)
 
 
 if __name__ == "__main__":

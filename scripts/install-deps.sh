@@ -20,7 +20,8 @@ run_packages=(
 
 # The tests' compilers and libraries, the private desktops, sound servers and accessibility
 # bus they start, and the tools they check the program's output and the installation with;
-# qt6ct's platform theme gives the contrast tests a dark and a high-contrast desktop palette.
+# qt6ct's platform theme gives the contrast tests a dark and a high-contrast desktop palette;
+# iproute2's ss shows the clients waiting at a hung sound server's socket.
 # `make windows`, which installs this set, cross-compiles with MinGW and packs the Windows
 # Installer packages with msitools' wixl.
 # CPack reads each installed file's type with file(1) before dpkg-shlibdeps computes the
@@ -39,7 +40,7 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-numpy python3-xlib
     at-spi2-core gir1.2-atspi-2.0 python3-gi
-    stress-ng gdb
+    stress-ng gdb iproute2
     desktop-file-utils appstream groff-base lintian librsvg2-bin
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     wine wine64 wine32:i386 python3-pefile locales msitools wixl
